@@ -1,0 +1,232 @@
+#include "cycle.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kestrix {
+
+namespace {
+
+// A short text held in place, so that decoding and addressing need no heap.
+template <std::size_t Capacity> class ShortText {
+public:
+    ShortText() = default;
+    ShortText(std::string_view prefix, std::string_view rest) {
+        append(prefix);
+        append(rest);
+    }
+
+    void append(std::string_view text) {
+        const std::size_t n = std::min(text.size(), Capacity - size_);
+        std::copy_n(text.data(), n, chars_.data() + size_);
+        size_ += n;
+    }
+    void append(int number) {
+        std::array<char, 12> digits{};
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number > 0 && count < digits.size());
+        while (count > 0 && size_ < Capacity) {
+            chars_[size_++] = digits[--count];
+        }
+    }
+    std::string_view view() const { return {chars_.data(), size_}; }
+
+private:
+    std::array<char, Capacity> chars_{};
+    std::size_t size_ = 0;
+};
+
+// Characters from..from+3 of an instruction text, fewer where the text is shorter.
+ShortText<4> slice(std::string_view text, std::size_t from) {
+    return from < text.size() ? ShortText<4>(text.substr(from, 4), {}) : ShortText<4>();
+}
+
+constexpr std::string_view addressPrefix = "0000";
+
+enum class Operation { load, add, store, sub, mul, div, jump, jumpzero, jumppos, jumpfull, stop, none };
+
+// The operation code is compared as a whole text; anything else is no instruction.
+Operation decode(std::string_view op) {
+    constexpr std::array<std::pair<std::string_view, Operation>, 11> codes{{
+        {"0000", Operation::load},
+        {"0001", Operation::add},
+        {"0010", Operation::store},
+        {"0011", Operation::sub},
+        {"0100", Operation::mul},
+        {"0101", Operation::div},
+        {"1001", Operation::jump},
+        {"1010", Operation::jumpzero},
+        {"1011", Operation::jumppos},
+        {"1100", Operation::jumpfull},
+        {"1111", Operation::stop},
+    }};
+    for (const auto& [code, operation] : codes) {
+        if (op == code) {
+            return operation;
+        }
+    }
+    return Operation::none;
+}
+
+class Cycle {
+public:
+    Cycle(MachineState& state, CycleFrontEnd& frontEnd) : s_(state), frontEnd_(frontEnd) {}
+
+    void run() {
+        stop_ = false;
+        counter_ = 0;
+        s_.setReg(Register::cu, bintostr8(0));
+        s_.setReg(Register::pc, s_.reg(Register::cu));
+        jumpcount_ = 0;
+        do {
+            if (!instruction()) {
+                return;
+            }
+        } while (!stop_ && counter_ != 8);
+    }
+
+private:
+    // One instruction cycle. False when the processor crashed and the run must end.
+    bool instruction() {
+        advance_ = true;
+        s_.setReg(Register::mar, s_.reg(Register::pc));
+        if (!readMemory()) {
+            return crash(outOfRangeMessage);
+        }
+        s_.setReg(Register::cir, s_.reg(Register::mrb));
+        const ShortText<4> op = slice(s_.reg(Register::mrb), 0);
+        const ShortText<4> address = slice(s_.reg(Register::mrb), 4);
+        if (frontEnd_.stepmode()) {
+            ShortText<32> message("Step ", {});
+            message.append(counter_);
+            message.append(": ");
+            message.append(op.view());
+            message.append(".");
+            message.append(address.view());
+            frontEnd_.showstep(message.view());
+        }
+        s_.setReg(Register::cu, ShortText<8>(addressPrefix, op.view()).view());
+        if (!execute(op.view(), address.view())) {
+            return false;
+        }
+        if (advance_) {
+            ++counter_;
+            s_.setReg(Register::pc, bintostr8(counter_));
+        }
+        return true;
+    }
+
+    bool execute(std::string_view op, std::string_view address) {
+        const Operation operation = decode(op);
+        switch (operation) {
+        case Operation::load:
+            if (!readOperand(address)) {
+                return crash(outOfRangeMessage);
+            }
+            s_.setReg(Register::accu1, s_.reg(Register::mrb));
+            return true;
+        case Operation::add:
+        case Operation::sub:
+        case Operation::mul:
+        case Operation::div:
+            if (!readOperand(address)) {
+                return crash(outOfRangeMessage);
+            }
+            s_.setReg(Register::accu2, s_.reg(Register::mrb));
+            arithmetic(operation);
+            return true;
+        case Operation::store:
+            s_.setReg(Register::mwb, s_.reg(Register::accu1));
+            s_.setReg(Register::mar, ShortText<8>(addressPrefix, address).view());
+            if (!store(s_, s_.reg(Register::accu1), address)) {
+                return crash(outOfRangeMessage);
+            }
+            return true;
+        case Operation::jump:
+            return jump(address);
+        case Operation::jumpzero:
+        case Operation::jumppos:
+        case Operation::jumpfull: {
+            const int v = str8tobin(s_.reg(Register::accu1));
+            const bool taken = operation == Operation::jumpzero  ? v == 0
+                               : operation == Operation::jumppos ? v > 0
+                                                                 : v == 255;
+            return taken ? jump(address) : true;
+        }
+        case Operation::stop:
+            stop_ = true;
+            return true;
+        case Operation::none:
+            return true;
+        }
+        return true;
+    }
+
+    void arithmetic(Operation operation) {
+        const int x = str8tobin(s_.reg(Register::accu1));
+        const int y = str8tobin(s_.reg(Register::accu2));
+        int result = 0;
+        if (operation == Operation::add) {
+            result = x + y;
+        } else if (operation == Operation::sub) {
+            result = x - y;
+        } else if (operation == Operation::mul) {
+            result = x * y;
+        } else {
+            if (y == 0) {
+                throw DivisionError();
+            }
+            result = x / y;
+        }
+        s_.setReg(Register::accu1, bintostr8(result));
+    }
+
+    // MRB takes the cell that MAR names; false when MAR names none.
+    bool readMemory() {
+        const WordText* text = fetch(s_);
+        if (text == nullptr) {
+            return false;
+        }
+        s_.setReg(Register::mrb, *text);
+        return true;
+    }
+
+    bool readOperand(std::string_view address) {
+        s_.setReg(Register::mar, ShortText<8>(addressPrefix, address).view());
+        return readMemory();
+    }
+
+    bool jump(std::string_view address) {
+        if (jumpcount_ > 256) {
+            return crash(infiniteIterationMessage);
+        }
+        const ShortText<8> target(addressPrefix, address);
+        s_.setReg(Register::pc, target.view());
+        s_.setReg(Register::mar, target.view());
+        counter_ = str4tobin(address);
+        ++jumpcount_;
+        advance_ = false;
+        return true;
+    }
+
+    bool crash(std::string_view message) {
+        frontEnd_.crash(message);
+        return false;
+    }
+
+    MachineState& s_;
+    CycleFrontEnd& frontEnd_;
+    bool stop_ = false;
+    bool advance_ = true;
+    int counter_ = 0; // number of the cell whose instruction is executing
+    int jumpcount_ = 0;
+};
+
+} // namespace
+
+void run(MachineState& state, CycleFrontEnd& frontEnd) { Cycle(state, frontEnd).run(); }
+
+} // namespace kestrix

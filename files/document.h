@@ -1,0 +1,75 @@
+#pragma once
+
+#include "cpu/machine.h"
+#include "files/programfile.h"
+
+#include <QString>
+#include <optional>
+
+namespace kestrix {
+
+inline constexpr std::string_view newProgramName = "NEW";
+inline constexpr std::string_view saveChangesQuestion = "Save changes to your program?";
+
+enum class FileDialogKind { open, save };
+
+// The fixed settings of the two file dialogs.
+struct FileDialogSettings {
+    QString title;     // "Open CPU Program" / "Save CPU Program"
+    QString filter;    // one entry listing *.KXP (and *.kxp)
+    QString defaultSuffix; // "KXP", added to a name typed without an extension
+    QString directory; // the folder a dialog starts in
+};
+FileDialogSettings fileDialogSettings(FileDialogKind kind);
+
+// Everything modal that the document commands need; the main window implements it.
+class DocumentUi {
+public:
+    virtual ~DocumentUi() = default;
+    // "Save changes to your program?" with Yes (default) and No; true for Yes.
+    virtual bool askSaveChanges() = 0;
+    // Shows the dialog with the given name in its name box; the chosen full path, or nothing
+    // when cancelled.
+    virtual std::optional<QString> chooseFile(FileDialogKind kind, const QString& name) = 0;
+    // A plain notice with OK (the refusal of a file of another version).
+    virtual void showNotice(std::string_view text) = 0;
+};
+
+// The program being edited: its file name, its changed mark and the File commands.
+// File failures leave as FileError, with the state as the command left it.
+class Document {
+public:
+    Document(MachineState& state, DocumentUi& ui);
+
+    const QString& filename() const { return filename_; }
+    bool changed() const { return changed_; }
+    const QString& openDialogName() const { return openName_; }
+    const QString& saveDialogName() const { return saveName_; }
+
+    void newProgram(); // New
+    void open();       // Open
+    void save();       // Save
+    void saveAs();     // Save As
+    // The save question before the window closes. Throws when the save that Yes started fails;
+    // the window then stays open.
+    void close();
+
+    // For the crash routine: the image of the cells written to path, name and mark untouched.
+    void writeImageTo(const QString& path);
+    void clearChanged() { changed_ = false; }
+    bool hasFile() const;
+
+private:
+    void savePrompt();
+
+    MachineState& state_;
+    DocumentUi& ui_;
+    ProgramImage ms_;
+    QString filename_;
+    bool changed_ = false;
+    QString openName_;
+    QString saveName_;
+    MachineState::Subscription changeSubscription_;
+};
+
+} // namespace kestrix

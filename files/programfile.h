@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cpu/machine.h"
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix {
+
+inline constexpr std::string_view programHeader = "Kestrix : CPU : MS Contents";
+inline constexpr std::string_view programVersion = "1";
+inline constexpr std::string_view refusedVersionMessage =
+    "This program was made with a different version of Kestrix : CPU. It cannot be loaded.";
+// The most text the reader will hold; a program file is a few hundred bytes at most.
+inline constexpr qint64 programFileCapacity = 1024 * 1024;
+
+// A failure that ends a file command; what() is the message the user is shown.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The image buffer of a program file: its lines, each a byte string without its line break.
+class ProgramImage {
+public:
+    void clear() { lines_.clear(); }
+    // On a cleared image, leaves exactly this one line.
+    void setFirst(std::string_view line);
+    void add(std::string_view line) { lines_.emplace_back(line); }
+    // Line n, counted from 1; empty when the image has fewer lines.
+    std::string_view line(int n) const;
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    // The lines joined by CR LF, nothing after the last.
+    std::string bytes() const;
+    // Replaces the content with the lines cut from the given bytes.
+    void setBytes(std::string_view bytes);
+
+    // Replaces the file atomically: a failed write leaves the former file whole.
+    // Throws FileError "Cannot create file <path>" or "Stream write error".
+    void saveToFile(const QString& path) const;
+    // Throws FileError "Cannot open file <path>" or "Text exceeds memo capacity".
+    void loadFromFile(const QString& path);
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Builds the image of the current cells.
+void updatems(ProgramImage& ms, const MachineState& state);
+// True when line 2 is exactly the format version.
+bool versionAccepted(const ProgramImage& ms);
+// Lines 3 to 10 become the texts of m0 to m7, unchanged; missing lines give empty texts.
+void takeCells(const ProgramImage& ms, MachineState& state);
+
+} // namespace kestrix
