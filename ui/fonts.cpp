@@ -1,0 +1,25 @@
+#include "fonts.h"
+
+#include <QStringList>
+
+namespace kestrix {
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QFont blackFont(int pixelHeight) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial Black"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(pixelHeight);
+    font.setWeight(QFont::Black);
+    return font;
+}
+
+} // namespace kestrix
