@@ -14,11 +14,14 @@ inline constexpr std::string_view saveChangesQuestion = "Save changes to your pr
 enum class FileDialogKind { open, save };
 
 // The fixed settings of the two file dialogs.
+// (The open dialog's read-only check box has no counterpart in Qt's dialog and is left out.)
 struct FileDialogSettings {
-    QString title;     // "Open CPU Program" / "Save CPU Program"
-    QString filter;    // one entry listing *.KXP (and *.kxp)
+    QString title;         // "Open CPU Program" / "Save CPU Program"
+    QString filter;        // one entry listing *.KXP (and *.kxp)
     QString defaultSuffix; // "KXP", added to a name typed without an extension
-    QString directory; // the folder a dialog starts in
+    QString directory;     // the folder a dialog starts in: C:/, or home without drive letters
+    bool mustExist;        // open: only an existing file in an existing folder is returned
+    bool confirmOverwrite; // save: asks before replacing an existing file
 };
 FileDialogSettings fileDialogSettings(FileDialogKind kind);
 
@@ -39,7 +42,10 @@ public:
 // File failures leave as FileError, with the state as the command left it.
 class Document {
 public:
+    // The start values: filename "NEW", changed 0.
     Document(MachineState& state, DocumentUi& ui);
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
 
     const QString& filename() const { return filename_; }
     bool changed() const { return changed_; }

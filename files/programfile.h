@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class QIODevice;
+
 namespace kestrix {
 
 inline constexpr std::string_view programHeader = "Kestrix : CPU : MS Contents";
@@ -17,13 +19,16 @@ inline constexpr std::string_view refusedVersionMessage =
 // The most text the reader will hold; a program file is a few hundred bytes at most.
 inline constexpr qint64 programFileCapacity = 1024 * 1024;
 
-// A failure that ends a file command; what() is the message the user is shown.
+// A failure that ends a file command; the message is what the user is shown. what() holds it
+// in UTF-8 (a path may hold any character), message() gives it back as a QString.
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
 };
 
 // The image buffer of a program file: its lines, each a byte string without its line break.
+// Bytes are kept as they are: one byte is one character, both ways.
 class ProgramImage {
 public:
     void clear() { lines_.clear(); }
@@ -36,14 +41,20 @@ public:
 
     // The lines joined by CR LF, nothing after the last.
     std::string bytes() const;
-    // Replaces the content with the lines cut from the given bytes.
+    // Replaces the content with the lines cut from the given bytes: CR LF is one break, any
+    // other CR or LF a break of its own.
     void setBytes(std::string_view bytes);
 
     // Replaces the file atomically: a failed write leaves the former file whole.
     // Throws FileError "Cannot create file <path>" or "Stream write error".
     void saveToFile(const QString& path) const;
-    // Throws FileError "Cannot open file <path>" or "Text exceeds memo capacity".
+    // Throws FileError "Cannot open file <path>" or "Text exceeds memo capacity"; the image is
+    // left as it was then.
     void loadFromFile(const QString& path);
+    // Reads an open device to its end and takes its lines. Throws FileError "Text exceeds memo
+    // capacity" when it holds more than programFileCapacity bytes, without reading further;
+    // returns false, the image left as it was, when the device fails to read.
+    [[nodiscard]] bool read(QIODevice& device);
 
 private:
     std::vector<std::string> lines_;

@@ -1,0 +1,108 @@
+#include "document.h"
+
+#include <QDir>
+
+namespace kestrix {
+
+namespace {
+
+constexpr std::string_view emptyWord = "00000000";
+
+} // namespace
+
+FileDialogSettings fileDialogSettings(FileDialogKind kind) {
+    const bool open = kind == FileDialogKind::open;
+#ifdef Q_OS_WIN
+    const QString directory = QStringLiteral("C:/");
+#else
+    const QString directory = QDir::homePath();
+#endif
+    return FileDialogSettings{
+        .title = open ? QStringLiteral("Open CPU Program") : QStringLiteral("Save CPU Program"),
+        // Lower-case names are listed too, where file names are case-sensitive.
+        .filter = QStringLiteral("Kestrix : CPU Programs (*.KXP *.kxp)"),
+        .defaultSuffix = QStringLiteral("KXP"),
+        .directory = directory,
+        .mustExist = open,
+        .confirmOverwrite = !open,
+    };
+}
+
+Document::Document(MachineState& state, DocumentUi& ui)
+    : state_(state), ui_(ui), filename_(QString::fromLatin1(newProgramName)),
+      changeSubscription_(state.onCellChanged([this](int) { changed_ = true; })) {}
+
+bool Document::hasFile() const {
+    return filename_ != QLatin1StringView(newProgramName);
+}
+
+void Document::savePrompt() {
+    if (changed_ && ui_.askSaveChanges()) {
+        save();
+    }
+}
+
+void Document::newProgram() {
+    savePrompt();
+    for (int i = 0; i < cellCount; ++i) {
+        state_.setCell(i, emptyWord);
+    }
+    filename_ = QString::fromLatin1(newProgramName);
+    openName_.clear();
+    saveName_.clear();
+    changed_ = false;
+}
+
+void Document::open() {
+    savePrompt();
+    const std::optional<QString> path = ui_.chooseFile(FileDialogKind::open, openName_);
+    if (!path) {
+        return;
+    }
+    openName_ = *path;
+    ms_.loadFromFile(*path);
+    if (!versionAccepted(ms_)) {
+        ui_.showNotice(refusedVersionMessage);
+        // The refused file changed no cell, so this asks again when the program is still
+        // unsaved.
+        newProgram();
+        return;
+    }
+    filename_ = *path;
+    saveName_ = *path;
+    takeCells(ms_, state_);
+    changed_ = false;
+}
+
+void Document::save() {
+    if (!hasFile()) {
+        saveAs();
+        return;
+    }
+    writeImageTo(filename_);
+    changed_ = false;
+}
+
+void Document::saveAs() {
+    // The image is the cells as they were when the command was given.
+    updatems(ms_, state_);
+    const std::optional<QString> path = ui_.chooseFile(FileDialogKind::save, saveName_);
+    if (!path) {
+        return;
+    }
+    saveName_ = *path;
+    ms_.saveToFile(*path);
+    filename_ = *path;
+    changed_ = false;
+}
+
+void Document::close() {
+    savePrompt();
+}
+
+void Document::writeImageTo(const QString& path) {
+    updatems(ms_, state_);
+    ms_.saveToFile(path);
+}
+
+} // namespace kestrix
