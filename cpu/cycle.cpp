@@ -39,18 +39,31 @@ private:
     std::size_t size_ = 0;
 };
 
-// Characters from..from+3 of an instruction text, fewer where the text is shorter.
-ShortText<4> slice(std::string_view text, std::size_t from) {
-    return from < text.size() ? ShortText<4>(text.substr(from, 4), {}) : ShortText<4>();
+// Characters from+1 to from+4 of an instruction text, fewer where the text is shorter.
+std::string_view part(std::string_view text, std::size_t from) {
+    return from < text.size() ? text.substr(from, 4) : std::string_view();
 }
 
 constexpr std::string_view addressPrefix = "0000";
 
-enum class Operation { load, add, store, sub, mul, div, jump, jumpzero, jumppos, jumpfull, stop, none };
+enum class Operation {
+    load,
+    add,
+    store,
+    sub,
+    mul,
+    div,
+    jump,
+    jumpzero,
+    jumppos,
+    jumpfull,
+    stop,
+    none
+};
 
 // The operation code is compared as a whole text; anything else is no instruction.
 Operation decode(std::string_view op) {
-    constexpr std::array<std::pair<std::string_view, Operation>, 11> codes{{
+    static constexpr std::array<std::pair<std::string_view, Operation>, 11> codes{{
         {"0000", Operation::load},
         {"0001", Operation::add},
         {"0010", Operation::store},
@@ -97,19 +110,21 @@ private:
             return crash(outOfRangeMessage);
         }
         s_.setReg(Register::cir, s_.reg(Register::mrb));
-        const ShortText<4> op = slice(s_.reg(Register::mrb), 0);
-        const ShortText<4> address = slice(s_.reg(Register::mrb), 4);
+        // Decoded from CIR, which keeps the instruction while MRB takes the operand; the views
+        // stay valid because nothing writes CIR until the next instruction.
+        const std::string_view op = part(s_.reg(Register::cir), 0);
+        const std::string_view address = part(s_.reg(Register::cir), 4);
         if (frontEnd_.stepmode()) {
             ShortText<32> message("Step ", {});
             message.append(counter_);
             message.append(": ");
-            message.append(op.view());
+            message.append(op);
             message.append(".");
-            message.append(address.view());
+            message.append(address);
             frontEnd_.showstep(message.view());
         }
-        s_.setReg(Register::cu, ShortText<8>(addressPrefix, op.view()).view());
-        if (!execute(op.view(), address.view())) {
+        s_.setReg(Register::cu, ShortText<8>(addressPrefix, op).view());
+        if (!execute(op, address)) {
             return false;
         }
         if (advance_) {
@@ -227,6 +242,8 @@ private:
 
 } // namespace
 
-void run(MachineState& state, CycleFrontEnd& frontEnd) { Cycle(state, frontEnd).run(); }
+void run(MachineState& state, CycleFrontEnd& frontEnd) {
+    Cycle(state, frontEnd).run();
+}
 
 } // namespace kestrix

@@ -105,9 +105,13 @@ WordText bintostr8(std::int32_t n) {
     return text;
 }
 
-int str8tobin(std::string_view text) { return weighted(text, 8); }
+int str8tobin(std::string_view text) {
+    return weighted(text, 8);
+}
 
-int str4tobin(std::string_view text) { return weighted(text, 4); }
+int str4tobin(std::string_view text) {
+    return weighted(text, 4);
+}
 
 const WordText* fetch(const MachineState& state) {
     const int index = cellIndex(state.reg(Register::mar), 4);

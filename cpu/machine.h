@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ using WordText = std::string;
 enum class Register { mar, pc, cir, cu, mwb, mrb, accu1, accu2 };
 inline constexpr int registerCount = 8;
 inline constexpr int cellCount = 8;
+inline constexpr std::size_t wordLength = 8; // characters of a word in normal form
 
 inline constexpr std::string_view outOfRangeMessage = "Memory address out of range!";
 
@@ -47,7 +49,16 @@ public:
     MachineState& operator=(const MachineState&) = delete;
 
     const WordText& reg(Register r) const { return registers_[static_cast<int>(r)]; }
-    void setReg(Register r, std::string_view text) { registers_[static_cast<int>(r)] = text; }
+    void setReg(Register r, std::string_view text) {
+        WordText& reg = registers_[static_cast<std::size_t>(r)];
+        // Nearly every write replaces an eight-character word by another: copy it in place rather
+        // than through the general string assignment, which the cycle does many times per step.
+        if (reg.size() == wordLength && text.size() == wordLength) {
+            std::copy_n(text.data(), wordLength, reg.data());
+        } else {
+            reg.assign(text);
+        }
+    }
 
     const WordText& cell(int i) const { return cells_.at(i); }
     // Replaces the text of cell i and then tells every listener, unless the cell already holds

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Instruction-cycle benchmark. Prints, for the countdown from 255 (1,021 instructions, 254 jumps):
+#   - machine instructions per executed instruction, as callgrind counts them inside run alone
+#     (target: under 500);
+#   - heap allocations made inside run, counted by a replaced operator new, for the countdown,
+#     JUMP 0 up to its crash and the countdown in step mode (target: none);
+# and then the Google Benchmark timing of run: seconds per executed instruction.
+#
+#   scripts/bench-cycle.sh [countdown runs under callgrind]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=scripts/setup.sh
+source scripts/setup.sh
+ensure_packages "${build_packages[@]}" valgrind libbenchmark-dev
+
+runs=${1:-100}
+build=build/bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== building (Release) in $build"
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_BENCH=ON &&
+    cmake --build "$build" --target bench_cycle cycle_counts
+} >"$work/build.log" 2>&1; then
+    cat "$work/build.log"
+    exit 1
+fi
+counts=$build/bench/cycle_counts
+
+echo "== counts"
+"$counts" | tee "$work/counts.txt"
+per_run=$(sed -n 's/^instructions per countdown run: //p' "$work/counts.txt")
+
+valgrind --tool=callgrind --toggle-collect='kestrix::run*' \
+    --callgrind-out-file="$work/callgrind.out" "$counts" --runs "$runs" 2>"$work/callgrind.log"
+collected=$(sed -n 's/^summary: //p' "$work/callgrind.out")
+awk -v ir="$collected" -v n="$((runs * per_run))" -v runs="$runs" 'BEGIN {
+    printf "machine instructions per executed instruction (callgrind, inside run, %d runs): %.1f\n",
+        runs, ir / n
+}'
+
+echo "== timing (Google Benchmark; time_per_instruction is in seconds, n = nanoseconds)"
+"$build/bench/bench_cycle"

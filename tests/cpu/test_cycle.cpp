@@ -1,0 +1,457 @@
+// The instruction cycle, run against a front end that records what the window would be shown.
+#include "cpu/cycle.h"
+
+#include <QTest>
+#include <array>
+#include <string_view>
+
+using kestrix::MachineState;
+using kestrix::Register;
+
+namespace {
+
+constexpr const char* zero = "00000000";
+constexpr const char* outOfRange = "Memory address out of range!";
+constexpr const char* infiniteIteration =
+    "Your program has entered infinite iteration! Please add a stop command!";
+
+// Operation codes, for writing instructions as ins(LOAD, "0101").
+constexpr const char* LOAD = "0000";
+constexpr const char* ADD = "0001";
+constexpr const char* STORE = "0010";
+constexpr const char* SUB = "0011";
+constexpr const char* MUL = "0100";
+constexpr const char* DIV = "0101";
+constexpr const char* JUMP = "1001";
+constexpr const char* JUMPZERO = "1010";
+constexpr const char* JUMPPOS = "1011";
+constexpr const char* JUMPFULL = "1100";
+constexpr const char* STOP = "1111";
+
+QByteArray ins(const char* code, const char* address) {
+    return QByteArray(code) + address;
+}
+
+QByteArray bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// In the order MAR, PC, CIR, CU, MWB, MRB, ACCU1, ACCU2.
+QByteArrayList registerTexts(const MachineState& state) {
+    constexpr std::array order{Register::mar, Register::pc,  Register::cir,   Register::cu,
+                               Register::mwb, Register::mrb, Register::accu1, Register::accu2};
+    QByteArrayList texts;
+    for (const Register r : order) {
+        texts << bytes(state.reg(r));
+    }
+    return texts;
+}
+
+QByteArrayList cellTexts(const MachineState& state) {
+    QByteArrayList texts;
+    for (int i = 0; i < kestrix::cellCount; ++i) {
+        texts << bytes(state.cell(i));
+    }
+    return texts;
+}
+
+void loadProgram(MachineState& state, const QByteArrayList& cells) {
+    for (int i = 0; i < kestrix::cellCount; ++i) {
+        state.setCell(i, cells.at(i).toStdString());
+    }
+}
+
+// Stands in for the main window: answers step mode as told and keeps every step message and
+// crash message together with the registers the window would show at that moment.
+class Recorder : public kestrix::CycleFrontEnd {
+public:
+    Recorder(const MachineState& state, bool stepping) : state_(state), stepping_(stepping) {}
+
+    bool stepmode() override { return stepping_; }
+    void showstep(std::string_view message) override {
+        steps << bytes(message);
+        registersAtStep << registerTexts(state_);
+    }
+    void crash(std::string_view message) override {
+        crashes << bytes(message);
+        registersAtCrash = registerTexts(state_);
+        cellsAtCrash = cellTexts(state_);
+    }
+
+    QByteArrayList steps;
+    QList<QByteArrayList> registersAtStep;
+    QByteArrayList crashes;
+    QByteArrayList registersAtCrash;
+    QByteArrayList cellsAtCrash;
+
+private:
+    const MachineState& state_;
+    bool stepping_;
+};
+
+struct Case {
+    QByteArrayList program{};
+    QByteArrayList registers{}; // at the end of the run, MAR to ACCU2 as registerTexts
+    QByteArrayList cells{};     // at the end of the run; left empty when no cell changes
+    QByteArray crash{};         // the crash message, empty when the run does not crash
+    QByteArrayList steps{};     // the step messages in step mode
+    int cellChanges = 0;
+};
+
+// Every case runs once without and once with step messages, to the same end.
+void addRows(const char* name, const Case& c) {
+    const QByteArrayList cells = c.cells.isEmpty() ? c.program : c.cells;
+    for (const bool stepping : {false, true}) {
+        QTest::addRow("%s (%s)", name, stepping ? "step" : "run")
+            << stepping << c.program << c.registers << cells << c.crash << c.steps << c.cellChanges;
+    }
+}
+
+QByteArrayList repeated(const QByteArrayList& messages, int times) {
+    QByteArrayList all;
+    for (int i = 0; i < times; ++i) {
+        all << messages;
+    }
+    return all;
+}
+
+// Cells 0 to 6 load cell 0; the run ends after cell 7, which holds the text under test.
+void addEndOfStoreRow(const char* name, const QByteArray& cell7, const QByteArray& cu,
+                      const QByteArray& step) {
+    QByteArrayList program(7, zero);
+    program << cell7;
+    QByteArrayList steps;
+    for (int i = 0; i < 7; ++i) {
+        steps << "Step " + QByteArray::number(i) + ": 0000.0000";
+    }
+    steps << step;
+    addRows(name, {.program = program,
+                   .registers = {"00000111", "00001000", cell7, cu, zero, cell7, zero, zero},
+                   .steps = steps});
+}
+
+// Cell 0 loads 42 from cell 7, cell 1 holds an instruction whose address names no cell.
+void addOutOfRangeRow(const char* name, const char* code, const char* address) {
+    const QByteArray instruction = ins(code, address);
+    const QByteArray forty2 = "00101010";
+    const bool isStore = QByteArray(code) == STORE;
+    addRows(name,
+            {.program = {ins(LOAD, "0111"), instruction, zero, zero, zero, zero, zero, forty2},
+             .registers = {QByteArray("0000") + address, "00000001", instruction,
+                           QByteArray("0000") + code, isStore ? forty2 : QByteArray(zero),
+                           instruction, forty2, zero},
+             .crash = outOfRange,
+             .steps = {"Step 0: 0000.0111", "Step 1: " + QByteArray(code) + "." + address}});
+}
+
+// LOAD x, the operation with y, a conditional jump to the STOP in cell 4 past the STOP in cell 3.
+void addArithmeticRow(const char* name, const char* code, const char* x, const char* y,
+                      const char* jump, const char* result, bool jumps) {
+    addRows(name, {.program = {ins(LOAD, "0110"), ins(code, "0111"), ins(jump, "0100"),
+                               ins(STOP, "0000"), ins(STOP, "0000"), zero, x, y},
+                   .registers = {jumps ? "00000100" : "00000011", jumps ? "00000101" : "00000100",
+                                 "11110000", "00001111", zero, "11110000", result, y},
+                   .steps = {"Step 0: 0000.0110", "Step 1: " + QByteArray(code) + ".0111",
+                             "Step 2: " + QByteArray(jump) + ".0100",
+                             jumps ? "Step 4: 1111.0000" : "Step 3: 1111.0000"}});
+}
+
+// The step messages of one pass through the countdown's loop in cells 0 to 3.
+QByteArrayList countdownPass() {
+    return {"Step 0: 0000.0101", "Step 1: 0011.0110", "Step 2: 0010.0101", "Step 3: 1011.0000"};
+}
+
+} // namespace
+
+class TestCycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsProgram_data() {
+        QTest::addColumn<bool>("stepping");
+        QTest::addColumn<QByteArrayList>("program");
+        QTest::addColumn<QByteArrayList>("registers");
+        QTest::addColumn<QByteArrayList>("cells");
+        QTest::addColumn<QByteArray>("crash");
+        QTest::addColumn<QByteArrayList>("steps");
+        QTest::addColumn<int>("cellChanges");
+
+        addRows("countdown from 2",
+                {.program = {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
+                             ins(JUMPPOS, "0000"), ins(STOP, "0000"), "00000010", "00000001", zero},
+                 .registers = {"00000100", "00000101", "11110000", "00001111", zero, "11110000",
+                               zero, "00000001"},
+                 .cells = {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
+                           ins(JUMPPOS, "0000"), ins(STOP, "0000"), zero, "00000001", zero},
+                 .steps = repeated(countdownPass(), 2) << "Step 4: 1111.0000",
+                 .cellChanges = 2});
+        addRows("new program runs eight LOADs to the end of the store",
+                {.program = QByteArrayList(8, zero),
+                 .registers = {zero, "00001000", zero, zero, zero, zero, zero, zero},
+                 .steps = {"Step 0: 0000.0000", "Step 1: 0000.0000", "Step 2: 0000.0000",
+                           "Step 3: 0000.0000", "Step 4: 0000.0000", "Step 5: 0000.0000",
+                           "Step 6: 0000.0000", "Step 7: 0000.0000"}});
+        addRows(
+            "STOP in cell 0",
+            {.program = QByteArrayList{ins(STOP, "0000")} << QByteArrayList(7, zero),
+             .registers = {zero, "00000001", "11110000", "00001111", zero, "11110000", zero, zero},
+             .steps = {"Step 0: 1111.0000"}});
+
+        // The jump limit: 257 jumps are taken, the 258th crashes.
+        addRows("JUMP 0 crashes on its 258th jump",
+                {.program = QByteArrayList{ins(JUMP, "0000")} << QByteArrayList(7, zero),
+                 .registers = {zero, zero, "10010000", "00001001", zero, "10010000", zero, zero},
+                 .crash = infiniteIteration,
+                 .steps = QByteArrayList(258, "Step 0: 1001.0000")});
+        addRows("jumps of two loops count together",
+                {.program = {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
+                             ins(JUMPPOS, "0000"), ins(JUMP, "0000"), "11111111", "00000001", zero},
+                 .registers = {"00000100", "00000100", "10010000", "00001001", zero, "10010000",
+                               zero, "00000001"},
+                 .cells = {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
+                           ins(JUMPPOS, "0000"), ins(JUMP, "0000"), zero, "00000001", zero},
+                 .crash = infiniteIteration,
+                 // 254 JUMPPOS jumps count down from 255; JUMP 0 then takes jumps 255 to 257.
+                 .steps = repeated(countdownPass(), 255)
+                          << "Step 4: 1001.0000"
+                          << repeated(countdownPass() << "Step 4: 1001.0000", 3),
+                 // Once cell 5 holds 0, storing 0 into it again is no change.
+                 .cellChanges = 255});
+        addRows(
+            "conditional jumps not taken do not count",
+            {.program = {ins(LOAD, "0111"), ins(JUMPZERO, "0000"), ins(JUMPFULL, "0000"),
+                         ins(JUMP, "0001"), zero, zero, zero, "00000001"},
+             .registers = {"00000011", "00000011", "10010001", "00001001", zero, "10010001",
+                           "00000001", zero},
+             .crash = infiniteIteration,
+             .steps = QByteArrayList{"Step 0: 0000.0111"} << repeated(
+                          {"Step 1: 1010.0000", "Step 2: 1100.0000", "Step 3: 1001.0001"}, 258)});
+
+        // Addresses 8 to 15 name no cell.
+        addRows("JUMP 8 ends the run at the end of the store",
+                {.program = QByteArrayList{ins(JUMP, "1000")} << QByteArrayList(7, zero),
+                 .registers = {"00001000", "00001000", "10011000", "00001001", zero, "10011000",
+                               zero, zero},
+                 .steps = {"Step 0: 1001.1000"}});
+        addRows("JUMP 9 crashes at the next instruction fetch",
+                {.program = QByteArrayList{ins(JUMP, "1001")} << QByteArrayList(7, zero),
+                 .registers = {"00001001", "00001001", "10011001", "00001001", zero, "10011001",
+                               zero, zero},
+                 .crash = outOfRange,
+                 .steps = {"Step 0: 1001.1001"}});
+        addOutOfRangeRow("LOAD from 8", LOAD, "1000");
+        addOutOfRangeRow("ADD from 9", ADD, "1001");
+        addOutOfRangeRow("SUB from 10", SUB, "1010");
+        addOutOfRangeRow("MUL from 11", MUL, "1011");
+        addOutOfRangeRow("DIV from 12 crashes before dividing", DIV, "1100");
+        addOutOfRangeRow("STORE to 8", STORE, "1000");
+        addOutOfRangeRow("STORE to 15", STORE, "1111");
+
+        addEndOfStoreRow("code 0110 has no instruction", "01100101", "00000110",
+                         "Step 7: 0110.0101");
+        addEndOfStoreRow("code 0111 has no instruction", "01110101", "00000111",
+                         "Step 7: 0111.0101");
+        addEndOfStoreRow("code 1000 has no instruction", "10000101", "00001000",
+                         "Step 7: 1000.0101");
+        addEndOfStoreRow("code 1101 has no instruction", "11010101", "00001101",
+                         "Step 7: 1101.0101");
+        addEndOfStoreRow("code 1110 has no instruction", "11100101", "00001110",
+                         "Step 7: 1110.0101");
+        addEndOfStoreRow("code with a letter has no instruction", "1o110101", "00001o11",
+                         "Step 7: 1o11.0101");
+        addEndOfStoreRow("three characters have no instruction", "011", "0000011", "Step 7: 011.");
+        addEndOfStoreRow("empty text has no instruction", "", "0000", "Step 7: .");
+
+        // Saturation, and the conditional jump that follows it.
+        addArithmeticRow("ADD 200 + 100 saturates at 255, JUMPFULL jumps", ADD, "11001000",
+                         "01100100", JUMPFULL, "11111111", true);
+        addArithmeticRow("ADD 200 + 55 is 255, JUMPFULL jumps", ADD, "11001000", "00110111",
+                         JUMPFULL, "11111111", true);
+        addArithmeticRow("ADD 200 + 54 is 254, JUMPFULL stays", ADD, "11001000", "00110110",
+                         JUMPFULL, "11111110", false);
+        addArithmeticRow("SUB 3 - 5 saturates at 0, JUMPZERO jumps", SUB, "00000011", "00000101",
+                         JUMPZERO, zero, true);
+        addArithmeticRow("SUB 5 - 3 is 2, JUMPZERO stays", SUB, "00000101", "00000011", JUMPZERO,
+                         "00000010", false);
+        addArithmeticRow("SUB 5 - 5 is 0, JUMPPOS stays", SUB, "00000101", "00000101", JUMPPOS,
+                         zero, false);
+        addArithmeticRow("MUL 16 x 16 saturates at 255, JUMPFULL jumps", MUL, "00010000",
+                         "00010000", JUMPFULL, "11111111", true);
+        addArithmeticRow("MUL 16 x 15 is 240, JUMPFULL stays", MUL, "00010000", "00001111",
+                         JUMPFULL, "11110000", false);
+        addArithmeticRow("DIV 7 / 2 is 3, JUMPPOS jumps", DIV, "00000111", "00000010", JUMPPOS,
+                         "00000011", true);
+        addArithmeticRow("DIV 1 / 2 is 0, JUMPZERO jumps", DIV, "00000001", "00000010", JUMPZERO,
+                         zero, true);
+
+        // Texts of other lengths, as instructions and as data.
+        addRows("four-character LOAD has an empty address",
+                {.program = QByteArrayList{"0000"} << QByteArrayList(7, zero),
+                 .registers = {"0000", zero, "0000", zero, zero, "0000", zero, zero},
+                 .crash = outOfRange,
+                 .steps = {"Step 0: 0000."}});
+        addRows("four-character JUMP goes to an address that names no cell",
+                {.program = QByteArrayList{"1001"} << QByteArrayList(7, zero),
+                 .registers = {"0000", "0000", "1001", "00001001", zero, "1001", zero, zero},
+                 .crash = outOfRange,
+                 .steps = {"Step 0: 1001."}});
+        addRows("empty data reads as 0",
+                {.program = {ins(LOAD, "0101"), ins(JUMPZERO, "0011"), ins(STOP, "0000"),
+                             ins(ADD, "0110"), ins(STOP, "0000"), "", "00000011", zero},
+                 .registers = {"00000100", "00000101", "11110000", "00001111", zero, "11110000",
+                               "00000011", "00000011"},
+                 .steps = {"Step 0: 0000.0101", "Step 1: 1010.0011", "Step 3: 0001.0110",
+                           "Step 4: 1111.0000"}});
+        addRows("four-character data is read from the left",
+                {.program = {ins(LOAD, "0101"), ins(ADD, "0110"), ins(STOP, "0000"), zero, zero,
+                             "0011", "00000001", zero},
+                 .registers = {"00000010", "00000011", "11110000", "00001111", zero, "11110000",
+                               "00110001", "00000001"},
+                 .steps = {"Step 0: 0000.0101", "Step 1: 0001.0110", "Step 2: 1111.0000"}});
+        addRows(
+            "twelve-character instructions decode their first eight characters",
+            {.program = {"000001101111", "111100001111", zero, zero, zero, zero, "00101010", zero},
+             .registers = {"00000001", "00000010", "111100001111", "00001111", zero, "111100001111",
+                           "00101010", zero},
+             .steps = {"Step 0: 0000.0110", "Step 1: 1111.0000"}});
+        addRows("twelve-character data is loaded and stored whole",
+                {.program = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(ADD, "0111"),
+                             ins(STOP, "0000"), zero, zero, "000001011111", "00000001"},
+                 .registers = {"00000011", "00000100", "11110000", "00001111", "000001011111",
+                               "11110000", "00000110", "00000001"},
+                 .cells = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(ADD, "0111"),
+                           ins(STOP, "0000"), zero, "000001011111", "000001011111", "00000001"},
+                 .steps = {"Step 0: 0000.0110", "Step 1: 0010.0101", "Step 2: 0001.0111",
+                           "Step 3: 1111.0000"},
+                 .cellChanges = 1});
+        addRows("STORE of the text the cell holds is no change",
+                {.program = {ins(LOAD, "0101"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
+                             "01010101", zero, zero},
+                 .registers = {"00000010", "00000011", "11110000", "00001111", "01010101",
+                               "11110000", "01010101", zero},
+                 .steps = {"Step 0: 0000.0101", "Step 1: 0010.0101", "Step 2: 1111.0000"}});
+    }
+    void runsProgram() {
+        QFETCH(bool, stepping);
+        QFETCH(QByteArrayList, program);
+        QFETCH(QByteArrayList, registers);
+        QFETCH(QByteArrayList, cells);
+        QFETCH(QByteArray, crash);
+        QFETCH(QByteArrayList, steps);
+        QFETCH(int, cellChanges);
+
+        MachineState state;
+        loadProgram(state, program);
+        int changes = 0;
+        const auto subscription = state.onCellChanged([&](int) { ++changes; });
+        Recorder recorder(state, stepping);
+        kestrix::run(state, recorder);
+
+        QCOMPARE(registerTexts(state), registers);
+        QCOMPARE(cellTexts(state), cells);
+        QCOMPARE(recorder.crashes, crash.isEmpty() ? QByteArrayList{} : QByteArrayList{crash});
+        if (!crash.isEmpty()) {
+            // The run writes nothing once the crash has been reported.
+            QCOMPARE(recorder.registersAtCrash, registers);
+            QCOMPARE(recorder.cellsAtCrash, cells);
+        }
+        QCOMPARE(recorder.steps, stepping ? steps : QByteArrayList{});
+        QCOMPARE(changes, cellChanges);
+    }
+
+    void stepMessageShowsTheStateAfterTheFetch() {
+        MachineState state;
+        loadProgram(state, {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
+                            ins(JUMPPOS, "0000"), ins(STOP, "0000"), "00000010", "00000001", zero});
+        Recorder recorder(state, true);
+        kestrix::run(state, recorder);
+        QVERIFY(recorder.registersAtStep.size() > 4);
+        // JUMPPOS about to execute: CU still shows the STORE before it.
+        QCOMPARE(recorder.registersAtStep.at(3),
+                 QByteArrayList({"00000011", "00000011", "10110000", "00000010", "00000001",
+                                 "10110000", "00000001", "00000001"}));
+        // The LOAD after the jump: PC and MAR show the jump's target, CU the jump.
+        QCOMPARE(recorder.registersAtStep.at(4),
+                 QByteArrayList({zero, zero, "00000101", "00001011", "00000001", "00000101",
+                                 "00000001", "00000001"}));
+    }
+
+    void divisionByZeroEndsTheRun_data() {
+        QTest::addColumn<QByteArray>("divisor");
+        QTest::newRow("00000000") << QByteArray(zero);
+        QTest::newRow("empty text") << QByteArray("");
+        QTest::newRow("a 1 only after the eighth character") << QByteArray("000000001");
+        QTest::newRow("letters") << QByteArray("abcdefgh");
+    }
+    void divisionByZeroEndsTheRun() {
+        QFETCH(QByteArray, divisor);
+        MachineState state;
+        const QByteArrayList program = {
+            ins(LOAD, "0110"), ins(DIV, "0111"), ins(STOP, "0000"), zero, zero, zero,
+            "00000111",        divisor};
+        loadProgram(state, program);
+        int changes = 0;
+        const auto subscription = state.onCellChanged([&](int) { ++changes; });
+        Recorder recorder(state, true);
+
+        QByteArray error;
+        try {
+            kestrix::run(state, recorder);
+        } catch (const kestrix::DivisionError& e) {
+            error = e.what();
+        }
+
+        QCOMPARE(error, QByteArray("Division by zero"));
+        // CU, MAR, MRB and ACCU2 are written; ACCU1 and PC are not.
+        QCOMPARE(registerTexts(state),
+                 QByteArrayList({"00000111", "00000001", ins(DIV, "0111"), "00000101", zero,
+                                 divisor, "00000111", divisor}));
+        QCOMPARE(recorder.steps, QByteArrayList({"Step 0: 0000.0110", "Step 1: 0101.0111"}));
+        QVERIFY(recorder.crashes.isEmpty());
+        QCOMPARE(cellTexts(state), program);
+        QCOMPARE(changes, 0);
+    }
+
+    void registersCarryOverToTheNextRun() {
+        MachineState state;
+        loadProgram(state, {ins(LOAD, "0110"), ins(ADD, "0111"), ins(STORE, "0101"),
+                            ins(STOP, "0000"), zero, zero, "00000010", "00000011"});
+        Recorder first(state, false);
+        kestrix::run(state, first);
+        QCOMPARE(registerTexts(state),
+                 QByteArrayList({"00000011", "00000100", "11110000", "00001111", "00000101",
+                                 "11110000", "00000101", "00000011"}));
+
+        state.setCell(0, ins(ADD, "0110").toStdString());
+        state.setCell(1, ins(STOP, "0000").toStdString());
+        state.setCell(6, "00000001");
+        Recorder second(state, true);
+        kestrix::run(state, second);
+
+        QCOMPARE(second.steps, QByteArrayList({"Step 0: 0001.0110", "Step 1: 1111.0000"}));
+        // Only CU and PC restart; ACCU1, ACCU2 and MWB are the first run's.
+        QCOMPARE(second.registersAtStep.first(),
+                 QByteArrayList({zero, zero, ins(ADD, "0110"), zero, "00000101", ins(ADD, "0110"),
+                                 "00000101", "00000011"}));
+        QCOMPARE(registerTexts(state),
+                 QByteArrayList({"00000001", "00000010", "11110000", "00001111", "00000101",
+                                 "11110000", "00000110", "00000001"}));
+    }
+
+    void jumpLimitRestartsWithEachRun() {
+        // A countdown from 201 takes 200 jumps: two runs together would pass the limit.
+        MachineState state;
+        loadProgram(state, {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
+                            ins(JUMPPOS, "0000"), ins(STOP, "0000"), "11001001", "00000001", zero});
+        for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+            state.setCell(5, "11001001");
+            Recorder recorder(state, false);
+            kestrix::run(state, recorder);
+            QVERIFY2(recorder.crashes.isEmpty(), qPrintable(QString::number(runNumber)));
+            QCOMPARE(bytes(state.reg(Register::pc)), QByteArray("00000101"));
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCycle)
+#include "test_cycle.moc"
