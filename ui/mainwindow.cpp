@@ -1,1 +1,432 @@
-// placeholder until its change lands
+#include "mainwindow.h"
+
+#include "cellcheck.h"
+#include "celledit.h"
+#include "diagram.h"
+#include "errorreport.h"
+#include "fonts.h"
+#include "maker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+// The resources live in the window library, so the linker needs to be told to keep them.
+static void initKestrixResources() {
+    Q_INIT_RESOURCE(kestrix);
+}
+
+namespace kestrix {
+
+namespace {
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void writeCell(MachineState& state, int cell, const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    state.setCell(cell,
+                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// Where the crash routine saves a program that has no file. Without drive letters the fixed
+// "c:\cpu1.kxp" becomes cpu1.kxp in the user's home folder.
+QString crashFilePath() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\cpu1.kxp");
+#else
+    return QDir::homePath() + QStringLiteral("/cpu1.kxp");
+#endif
+}
+
+// A plain modal box with one OK button that Enter, Escape and the close box close alike.
+void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                 const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+// One image of a button glyph; the colour of its bottom-left pixel is transparent.
+QPixmap glyphImage(const QString& path) {
+    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == key) {
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+            }
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+// A glyph of two images: one for the normal state, a greyed one for the disabled state.
+QIcon glyph(const QString& normal, const QString& disabled) {
+    QIcon icon;
+    icon.addPixmap(glyphImage(normal), QIcon::Normal);
+    icon.addPixmap(glyphImage(disabled), QIcon::Disabled);
+    return icon;
+}
+
+QString cellAddress(int cell) {
+    return QString::number(cell, 2).rightJustified(4, QLatin1Char('0'));
+}
+
+} // namespace
+
+// A run's controls: the run disables them in its order and gets all four back, enabled in the
+// fixed order, however it ends. The registers are shown as the run left them before anything
+// else happens, such as the error report of a failed run.
+class TForm1::RunControls {
+public:
+    RunControls(TForm1& window, bool stepping) : w_(window) {
+        // A disabled button passes its focus on to the next control, which could be a cell. Keep
+        // the focus with the button instead, so the run moves no focus and checks no cell.
+        QWidget* focus = w_.focusWidget();
+        if (focus == w_.runbtn_ || (!stepping && focus == w_.stepbtn_)) {
+            refocus_ = focus;
+            focus->clearFocus();
+        }
+        if (!stepping) {
+            w_.stepbtn_->setEnabled(false);
+        }
+        w_.runbtn_->setEnabled(false);
+        w_.New1_->setEnabled(false);
+        w_.Open1_->setEnabled(false);
+    }
+    ~RunControls() {
+        w_.showRegisters();
+        w_.stepbtn_->setEnabled(true);
+        w_.runbtn_->setEnabled(true);
+        w_.New1_->setEnabled(true);
+        w_.Open1_->setEnabled(true);
+        if (refocus_ != nullptr && w_.focusWidget() == nullptr) {
+            refocus_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    RunControls(const RunControls&) = delete;
+    RunControls& operator=(const RunControls&) = delete;
+
+private:
+    TForm1& w_;
+    QPointer<QWidget> refocus_;
+};
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) {
+    initKestrixResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(titleText());
+    setWindowIcon(QIcon(QStringLiteral(":/kestrix/icon.xpm")));
+    // Close box only: no minimise or maximise box, and a size the user cannot change.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(windowFont());
+
+    buildDiagram();
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The fields are views of the machine: a write of the machine shows at once.
+    cellView_ = state_.onCellChanged([this](int cell) {
+        cells_.at(static_cast<std::size_t>(cell))->showText(latin1(state_.cell(cell)));
+    });
+    cellExitWatcher_ = new CellExitWatcher(this, cells_, [this] { m0Exit(); });
+}
+
+TForm1::~TForm1() {
+    // The children outlive the machine; nothing may check cells while they go.
+    delete cellExitWatcher_;
+}
+
+void TForm1::buildDiagram() {
+    diagram_ = new Diagram(this);
+    setCentralWidget(diagram_);
+
+    for (const DiagramItem& item : diagramItems) {
+        if (item.kind != DiagramKind::field) {
+            continue;
+        }
+        auto* label = new QLabel(diagram_);
+        label->setObjectName(latin1(item.name));
+        label->setAccessibleName(latin1(item.text));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(windowFont());
+        label->move(item.rect.topLeft());
+        registerFields_.at(static_cast<std::size_t>(item.reg)) = label;
+    }
+    showRegisters();
+
+    runbtn_ = new QPushButton(QStringLiteral("&Run"), diagram_);
+    runbtn_->setObjectName(QStringLiteral("runbtn"));
+    runbtn_->setGeometry(runButtonRect);
+    runbtn_->setIcon(
+        glyph(QStringLiteral(":/kestrix/run.xpm"), QStringLiteral(":/kestrix/run-disabled.xpm")));
+    stepbtn_ = new QPushButton(QStringLiteral("&Step"), diagram_);
+    stepbtn_->setObjectName(QStringLiteral("stepbtn"));
+    stepbtn_->setGeometry(stepButtonRect);
+    stepbtn_->setIcon(
+        glyph(QStringLiteral(":/kestrix/step.xpm"), QStringLiteral(":/kestrix/step-disabled.xpm")));
+    for (QPushButton* button : {runbtn_, stepbtn_}) {
+        button->setAutoDefault(true); // Enter presses the button that has the focus
+    }
+    connect(runbtn_, &QPushButton::clicked, this, &TForm1::runbtnClick);
+    connect(stepbtn_, &QPushButton::clicked, this, &TForm1::stepbtnClick);
+
+    for (int i = 0; i < cellCount; ++i) {
+        auto* cell = new CellEdit(diagram_);
+        cell->setObjectName(QStringLiteral("m%1").arg(i));
+        cell->setAccessibleName(QStringLiteral("Memory cell ") + cellAddress(i));
+        cell->setFont(windowFont());
+        cell->setGeometry(cellRect(i));
+        cell->showText(latin1(state_.cell(i)));
+        // Typing is the cell's value at once; the machine tells the document.
+        connect(cell, &CellEdit::cellEdited, this,
+                [this, i](const QString& text) { writeCell(state_, i, text); });
+        cells_.at(static_cast<std::size_t>(i)) = cell;
+    }
+
+    setTabOrder(runbtn_, stepbtn_);
+    setTabOrder(stepbtn_, cells_.front());
+    for (std::size_t i = 1; i < cells_.size(); ++i) {
+        setTabOrder(cells_.at(i - 1), cells_.at(i));
+    }
+}
+
+void TForm1::buildMenus() {
+    const auto menu = [this](const QString& title, const QString& name) {
+        QMenu* m = menuBar()->addMenu(title);
+        m->setObjectName(name);
+        return m;
+    };
+    const auto item = [this](QMenu* m, const QString& caption, const QString& name,
+                             void (TForm1::*handler)(), const QKeySequence& shortcut = {}) {
+        QAction* action = m->addAction(caption);
+        action->setObjectName(name);
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(shortcut);
+            // Also while the reference window has the focus.
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    const auto separator = [](QMenu* m, const QString& name) {
+        m->addSeparator()->setObjectName(name);
+    };
+
+    QMenu* file = menu(QStringLiteral("&File"), QStringLiteral("File1"));
+    New1_ = item(file, QStringLiteral("&New Program"), QStringLiteral("New1"), &TForm1::New1Click);
+    separator(file, QStringLiteral("N3"));
+    Open1_ = item(file, QStringLiteral("&Open Program..."), QStringLiteral("Open1"),
+                  &TForm1::Open1Click);
+    separator(file, QStringLiteral("N2"));
+    item(file, QStringLiteral("&Save Program"), QStringLiteral("Save1"), &TForm1::Save1Click);
+    item(file, QStringLiteral("Save Program &As ..."), QStringLiteral("SaveAs1"),
+         &TForm1::SaveAs1Click);
+    separator(file, QStringLiteral("N1"));
+    item(file, QStringLiteral("E&xit"), QStringLiteral("Exit1"), &TForm1::Exit1Click);
+
+    QMenu* edit = menu(QStringLiteral("&Edit"), QStringLiteral("Edit1"));
+    item(edit, QStringLiteral("&Copy"), QStringLiteral("Copy1"), &TForm1::Copy1Click,
+         QKeySequence(Qt::CTRL | Qt::Key_C));
+    item(edit, QStringLiteral("&Paste"), QStringLiteral("Paste1"), &TForm1::Paste1Click,
+         QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    QMenu* help = menu(QStringLiteral("&Help"), QStringLiteral("Help1"));
+    item(help, QStringLiteral("&Machine Code Reference"), QStringLiteral("MachineCodeReference1"),
+         &TForm1::MachineCodeReference1Click, QKeySequence(Qt::Key_F1));
+    item(help, QStringLiteral("&Online Manual"), QStringLiteral("OnlineManual1"),
+         &TForm1::OnlineManual1Click);
+    separator(help, QStringLiteral("N4"));
+    item(help, QStringLiteral("&About"), QStringLiteral("About1"), &TForm1::About1Click);
+}
+
+template <class Command> bool TForm1::command(Command&& body) {
+    return reportFailures(this, std::forward<Command>(body));
+}
+
+void TForm1::showRegisters() {
+    for (std::size_t i = 0; i < registerFields_.size(); ++i) {
+        QLabel* field = registerFields_.at(i);
+        const QString text = latin1(state_.reg(static_cast<Register>(i)));
+        if (field->text() != text) {
+            field->setText(text);
+            field->adjustSize();
+        }
+    }
+}
+
+CellEdit* TForm1::focusedCell() const {
+    for (CellEdit* cell : cells_) {
+        if (cell->hasFocus()) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+// The Run and Step commands differ only in the Step button: left enabled, it puts the cycle
+// into step mode.
+void TForm1::startRun(bool stepping) {
+    const RunControls controls(*this, stepping);
+    run(state_, *this);
+}
+
+void TForm1::runbtnClick() {
+    command([this] { startRun(false); });
+}
+
+void TForm1::stepbtnClick() {
+    command([this] { startRun(true); });
+}
+
+bool TForm1::stepmode() {
+    return stepbtn_->isEnabled();
+}
+
+void TForm1::showstep(std::string_view message) {
+    showRegisters(); // the box shows over the state of this moment
+    showMessage(this, QMessageBox::NoIcon, titleText(), latin1(message));
+}
+
+void TForm1::crash(std::string_view message) {
+    diagram_->setBoxFill(crashedColour);
+    showRegisters();
+    QString path;
+    if (document_.hasFile()) {
+        document_.save();
+        path = document_.filename();
+    } else {
+        path = crashFilePath();
+        document_.writeImageTo(path);
+    }
+    document_.clearChanged();
+    const QString text = QStringLiteral("Your CPU has crashed, returning error message: \"") +
+                         latin1(message) + QStringLiteral("\" Your program was saved to ") +
+                         QDir::toNativeSeparators(path) + QLatin1Char('.');
+    showMessage(this, QMessageBox::Critical, QStringLiteral("Error"), text);
+    // Nothing left to ask: the application ends once the running command has returned.
+    close();
+}
+
+bool TForm1::askSaveChanges() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), latin1(saveChangesQuestion),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No); // also the close box
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> TForm1::chooseFile(FileDialogKind kind, const QString& name) {
+    const FileDialogSettings settings = fileDialogSettings(kind);
+    // Qt's own dialog behaves the same on every desktop.
+    QFileDialog dialog(this, settings.title, settings.directory, settings.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(kind == FileDialogKind::open ? QFileDialog::AcceptOpen
+                                                      : QFileDialog::AcceptSave);
+    dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.confirmOverwrite);
+    dialog.setDefaultSuffix(settings.defaultSuffix);
+    if (!name.isEmpty()) {
+        dialog.selectFile(name);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+void TForm1::showNotice(std::string_view text) {
+    showMessage(this, QMessageBox::NoIcon, titleText(), latin1(text));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!command([this] { document_.close(); })) {
+        event->ignore(); // the save failed: the program stays
+        return;
+    }
+    event->accept();
+    // The reference window may still be open; the application ends with this window anyway.
+    QCoreApplication::quit();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        runbtn_->click(); // the focus stays where it is
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::New1Click() {
+    command([this] { document_.newProgram(); });
+}
+
+void TForm1::Open1Click() {
+    command([this] { document_.open(); });
+}
+
+void TForm1::Save1Click() {
+    command([this] { document_.save(); });
+}
+
+void TForm1::SaveAs1Click() {
+    command([this] { document_.saveAs(); });
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::Copy1Click() {
+    if (CellEdit* cell = focusedCell()) {
+        cell->copy();
+    }
+}
+
+void TForm1::Paste1Click() {
+    if (CellEdit* cell = focusedCell()) {
+        command([cell] { cell->pasteLimited(); });
+    }
+}
+
+void TForm1::MachineCodeReference1Click() {
+    emit referenceRequested();
+}
+
+void TForm1::OnlineManual1Click() {
+    QDesktopServices::openUrl(manualUrl()); // nothing to report when no browser opens
+}
+
+void TForm1::About1Click() {
+    emit aboutRequested();
+}
+
+void TForm1::m0Exit() {
+    command([this] { checkCells(state_); });
+}
+
+} // namespace kestrix

@@ -1,1 +1,104 @@
 #pragma once
+
+#include "cpu/cycle.h"
+#include "cpu/machine.h"
+#include "files/document.h"
+
+#include <QMainWindow>
+#include <array>
+#include <optional>
+#include <string_view>
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace kestrix {
+
+class CellEdit;
+class CellExitWatcher;
+class Diagram;
+
+// The main window: the processor's diagram with every register and memory cell, Run and Step,
+// and the File, Edit and Help menus. It owns the one machine and the document, and it is the
+// front end of every run and the modal side of every document command.
+class TForm1 : public QMainWindow, public CycleFrontEnd, public DocumentUi {
+    Q_OBJECT
+
+public:
+    // FormCreate: a new, unchanged program in a machine of "00000000" texts.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    MachineState& machine() { return state_; }
+    Document& document() { return document_; }
+
+    // CycleFrontEnd
+    bool stepmode() override;
+    void showstep(std::string_view message) override;
+    void crash(std::string_view message) override;
+
+    // DocumentUi
+    bool askSaveChanges() override;
+    std::optional<QString> chooseFile(FileDialogKind kind, const QString& name) override;
+    void showNotice(std::string_view text) override;
+
+signals:
+    // The Help menu's windows belong to the application, not to this window.
+    void referenceRequested();
+    void aboutRequested();
+
+protected:
+    // FormClose: the save question; a save that fails keeps the window open. A close that goes
+    // on ends the application, whatever other windows are open.
+    void closeEvent(QCloseEvent* event) override;
+    // Enter on a control that is no button presses Run, the default button.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class RunControls;
+
+    void buildDiagram();
+    void buildMenus();
+
+    // Every handler runs through here: a failure that ends the command is reported, never
+    // passed on to the event loop.
+    template <class Command> bool command(Command&& body);
+
+    void runbtnClick();
+    void stepbtnClick();
+    void startRun(bool stepping);
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Exit1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void MachineCodeReference1Click();
+    void OnlineManual1Click();
+    void About1Click();
+    void m0Exit();
+
+    // Shows the registers' current texts; the cells show theirs as they change.
+    void showRegisters();
+    CellEdit* focusedCell() const;
+
+    MachineState state_;
+    Document document_;
+
+    Diagram* diagram_ = nullptr;
+    std::array<QLabel*, registerCount> registerFields_{};
+    std::array<CellEdit*, cellCount> cells_{};
+    QPushButton* runbtn_ = nullptr;
+    QPushButton* stepbtn_ = nullptr;
+    QAction* New1_ = nullptr;
+    QAction* Open1_ = nullptr;
+    CellExitWatcher* cellExitWatcher_ = nullptr;
+
+    MachineState::Subscription cellView_; // shows every cell write in its field
+};
+
+} // namespace kestrix
