@@ -4,12 +4,6 @@
 
 namespace kestrix {
 
-namespace {
-
-constexpr std::size_t wordLength = 8;
-
-} // namespace
-
 void checkCells(MachineState& state) {
     // Completion: what was typed becomes the high-order bits.
     for (int i = 0; i < cellCount; ++i) {

@@ -1,1 +1,130 @@
-// placeholder until its change lands
+#include "refwindow.h"
+
+#include "fonts.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <array>
+#include <utility>
+
+namespace kestrix {
+
+namespace {
+
+// One line of the sheet: the instruction pattern and what it does. A wrap width of 0 keeps the
+// meaning on one line.
+struct ReferenceRow {
+    int y;
+    const char* code;
+    const char* meaning;
+    int meaningX;
+    int wrapWidth;
+};
+
+// Top to bottom as the learner reads them; the store row follows the load row on purpose.
+constexpr std::array<ReferenceRow, 11> referenceRows{{
+    {32, "0000xxxx", "Load ACCU1 with contents of MS location with address xxxx.", 88, 0},
+    {56, "0010xxxx", "Store contents of ACCU1 in MS location with address xxxx.", 87, 277},
+    {80, "0001xxxx",
+     "Load ACCU2 with contents of MS location with address xxxx, and add it to contents of "
+     "ACCU1.",
+     88, 287},
+    {120, "0011xxxx",
+     "Load ACCU2 with contents of MS location with address xxxx, and subtract it from contents "
+     "of ACCU1.",
+     88, 287},
+    {160, "0100xxxx",
+     "Load ACCU2 with contents of MS location with address xxxx, and multiply the contents of "
+     "ACCU1 by the contents of ACCU2.",
+     88, 287},
+    {208, "0101xxxx",
+     "Load ACCU2 with contents of MS location with address xxxx, and divide the contents of "
+     "ACCU1 by the contents of ACCU2.",
+     88, 287},
+    {256, "1001xxxx",
+     "Jump unconditionally to MS location with address xxxx, and continue processing from "
+     "there.",
+     88, 289},
+    {288, "1010xxxx", "Jump to MS location with address xxxx if contents of ACCU1 equal 0.", 87,
+     290},
+    {320, "1011xxxx",
+     "Jump to MS location with address xxxx if contents of ACCU1 are greater than 0.", 86, 286},
+    {352, "1100xxxx", "Jump to MS location with address xxxx if contents of ACCU1 equal 255.", 86,
+     286},
+    {384, "1111xxxx",
+     "Stop processing (end of program). Without this command the CPU will execute all commands "
+     "(or data) until it reaches the end of MS, or the CPU will crash if you have looped your "
+     "code.",
+     88, 288},
+}};
+
+// A transparent plain-text label that sizes itself to its text; with a wrap width it keeps that
+// width and grows in height.
+QLabel* addLabel(QWidget* window, const char* text, int x, int y, int wrapWidth = 0) {
+    auto* label = new QLabel(QString::fromLatin1(text), window);
+    label->setTextFormat(Qt::PlainText);
+    label->move(x, y);
+    if (wrapWidth > 0) {
+        label->setWordWrap(true);
+        label->resize(wrapWidth, label->heightForWidth(wrapWidth));
+    } else {
+        label->adjustSize();
+    }
+    return label;
+}
+
+// The window font for the sheet. The faces that stand in for "MS Sans Serif" run wider than it,
+// and the sheet was laid out for its widths: the store row keeps to one line in its 277 pixels and
+// the load row ends inside the window. A wider face is set a little closer until the store row
+// fits again, so no row runs into the next one.
+QFont sheetFont() {
+    QFont font = windowFont();
+    const ReferenceRow& store = referenceRows[1];
+    const QString text = QString::fromLatin1(store.meaning);
+    for (int spacing = 99;
+         spacing >= 90 && QFontMetrics(font).horizontalAdvance(text) > store.wrapWidth; --spacing) {
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+    }
+    return font;
+}
+
+} // namespace
+
+Tref::Tref(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ref"));
+    setWindowTitle(QStringLiteral("Machine Code Reference"));
+    // A side window: closing the main window must still end the application while it is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(sheetFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    setFixedSize(384, 443);
+
+    for (const auto& [x, text] : {std::pair{8, "Command"}, std::pair{88, "Meaning"}}) {
+        QLabel* heading = addLabel(this, text, x, 8);
+        heading->setFont(blackFont(11));
+        heading->adjustSize();
+    }
+    for (const ReferenceRow& row : referenceRows) {
+        addLabel(this, row.code, 8, row.y);
+        addLabel(this, row.meaning, row.meaningX, row.y, row.wrapWidth);
+    }
+}
+
+void Tref::showReference() {
+    if (!placed_) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen()->availableGeometry()));
+        placed_ = true;
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace kestrix

@@ -13,6 +13,9 @@ public:
     // Shows the window, centred the first time and where the user left it afterwards, and
     // brings it to the front.
     void showReference();
+
+private:
+    bool placed_ = false; // centred once; later showings keep the user's position
 };
 
 } // namespace kestrix
