@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 // The icon lives in the window library's resources, which the linker keeps only when asked to.
 static void initKestrixResources() {
@@ -35,17 +33,19 @@ QLabel* addLabel(QWidget* window, const QString& name, const QString& text, cons
 
 } // namespace
 
-Tabout::Tabout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("about"));
-    setWindowTitle(QStringLiteral("About Kestrix : CPU"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(windowFont());
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    setFixedSize(281, 162);
+Tabout::Tabout(QWidget* parent) : QDialog(parent, Qt::Dialog) {
+    setUpFixedWindow(*this, QStringLiteral("about"), QStringLiteral("About Kestrix : CPU"),
+                     QSize(281, 162));
+}
 
+void Tabout::setVisible(bool visible) {
+    if (visible && Label3 == nullptr) {
+        buildControls();
+    }
+    QDialog::setVisible(visible);
+}
+
+void Tabout::buildControls() {
     // Created in painting order: each child is drawn over the ones before it, the button last.
     auto* jvShape1 = new GradientStrip(GradientStrip::FillDirection::jgdUp, this);
     jvShape1->setObjectName(QStringLiteral("jvShape1"));
@@ -81,11 +81,7 @@ Tabout::Tabout(QWidget* parent)
 }
 
 void Tabout::showAbout() {
-    if (!placed_) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                        screen()->availableGeometry()));
-        placed_ = true;
-    }
+    placement_.place(*this);
     exec();
 }
 

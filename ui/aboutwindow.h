@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixedwindow.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -15,16 +17,20 @@ public:
     // Shows the window modally and returns once it is closed.
     void showAbout();
 
+    // The window is filled in when it is first shown, which keeps it out of the start-up.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildControls();
     void Button1Click();
     void Label3Click();
 
     QLabel* Label3 = nullptr; // the maker's notice, a link to the maker's web site
-    bool placed_ = false;     // centred once; later showings keep the user's position
+    FirstShowPlacement placement_;
 };
 
 } // namespace kestrix

@@ -2,10 +2,9 @@
 
 #include "fonts.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QScreen>
-#include <QStyle>
 #include <array>
 #include <utility>
 
@@ -92,18 +91,21 @@ QFont sheetFont() {
 
 } // namespace
 
-Tref::Tref(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("ref"));
-    setWindowTitle(QStringLiteral("Machine Code Reference"));
-    // A side window: closing the main window must still end the application while it is open.
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(sheetFont());
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    setFixedSize(384, 443);
+Tref::Tref(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setUpFixedWindow(*this, QStringLiteral("ref"), QStringLiteral("Machine Code Reference"),
+                     QSize(384, 443));
+}
 
+void Tref::setVisible(bool visible) {
+    if (visible && !built_) {
+        buildSheet();
+    }
+    QWidget::setVisible(visible);
+}
+
+void Tref::buildSheet() {
+    built_ = true;
+    setFont(sheetFont());
     for (const auto& [x, text] : {std::pair{8, "Command"}, std::pair{88, "Meaning"}}) {
         QLabel* heading = addLabel(this, text, x, 8);
         heading->setFont(blackFont(11));
@@ -116,11 +118,7 @@ Tref::Tref(QWidget* parent)
 }
 
 void Tref::showReference() {
-    if (!placed_) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                        screen()->availableGeometry()));
-        placed_ = true;
-    }
+    placement_.place(*this);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

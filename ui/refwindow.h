@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixedwindow.h"
+
 #include <QWidget>
 
 namespace kestrix {
@@ -14,8 +16,14 @@ public:
     // brings it to the front.
     void showReference();
 
+    // The window is filled in when it is first shown, which keeps it out of the start-up.
+    void setVisible(bool visible) override;
+
 private:
-    bool placed_ = false; // centred once; later showings keep the user's position
+    void buildSheet();
+
+    bool built_ = false;
+    FirstShowPlacement placement_;
 };
 
 } // namespace kestrix

@@ -203,6 +203,7 @@ void TestHelpWindows::referenceRows() {
     QFETCH(int, meaningX);
     QFETCH(int, wrapWidth);
     Tref ref;
+    ref.show();
 
     const QLabel* codeLabel = labelAt(ref, {8, y});
     QVERIFY(codeLabel != nullptr);
@@ -228,6 +229,7 @@ void TestHelpWindows::referenceRows() {
 
 void TestHelpWindows::referenceRowsInSheetOrder() {
     Tref ref;
+    ref.show();
     QStringList codes;
     QStringList headings;
     const QList<QLabel*> labels = labelsInReadingOrder(ref);
@@ -300,6 +302,7 @@ void TestHelpWindows::referenceReappearsWhereLeft() {
 
 void TestHelpWindows::aboutControls() {
     Tabout about;
+    about.show();
     struct Expected {
         const char* name;
         QPoint pos;
@@ -352,6 +355,7 @@ void TestHelpWindows::aboutStripsShadeTowardsTheEdges_data() {
 void TestHelpWindows::aboutStripsShadeTowardsTheEdges() {
     QFETCH(int, x);
     Tabout about;
+    about.show();
     const QImage image = about.grab().toImage();
     // Upper strip, rows 8 to 32: black at its top, white at its bottom.
     QVERIFY(isDark(image.pixel(x, 8)));
@@ -368,6 +372,7 @@ void TestHelpWindows::aboutStripsShadeTowardsTheEdges() {
 
 void TestHelpWindows::aboutOverlappingWordsBothShow() {
     Tabout about;
+    about.show();
     auto* cpu = about.findChild<QLabel*>(QStringLiteral("Label2"));
     const auto* word = about.findChild<QLabel*>(QStringLiteral("Label1"));
     QVERIFY(cpu != nullptr && word != nullptr);
