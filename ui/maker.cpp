@@ -1,5 +1,7 @@
 #include "maker.h"
 
+#include "makersettings.h"
+
 namespace kestrix {
 
 // Both settings come from the build (CMake cache variables), written in UTF-8.

@@ -1,5 +1,6 @@
 // The Help menu's windows: the machine code reference and the About window with its strips and
 // the link to the maker's web site.
+#include "makersettings.h"
 #include "modalscript.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
