@@ -3,17 +3,13 @@
 #include "fonts.h"
 #include "gradientstrip.h"
 #include "maker.h"
+#include "resources.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-
-// The icon lives in the window library's resources, which the linker keeps only when asked to.
-static void initKestrixResources() {
-    Q_INIT_RESOURCE(kestrix);
-}
 
 namespace kestrix {
 
@@ -56,7 +52,7 @@ void Tabout::buildControls() {
 
     addLabel(this, QStringLiteral("Label1"), QStringLiteral("Kestrix"), blackFont(27), 48, 40);
 
-    initKestrixResources();
+    initResources();
     // The icon at its own size in the area's top-left corner, never stretched.
     auto* Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

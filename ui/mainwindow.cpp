@@ -6,6 +6,7 @@
 #include "errorreport.h"
 #include "fonts.h"
 #include "maker.h"
+#include "resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +24,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-
-// The resources live in the window library, so the linker needs to be told to keep them.
-static void initKestrixResources() {
-    Q_INIT_RESOURCE(kestrix);
-}
 
 namespace kestrix {
 
@@ -133,7 +129,7 @@ private:
 };
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) {
-    initKestrixResources();
+    initResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
     setWindowIcon(QIcon(QStringLiteral(":/kestrix/icon.xpm")));
