@@ -74,7 +74,9 @@ ModalScript::Answer ModalScript::key(Qt::Key key, Qt::KeyboardModifiers modifier
 }
 
 ModalScript::Answer ModalScript::closeBox() {
-    return [](QWidget* modal) { modal->close(); };
+    return [](QWidget* modal) {
+        modal->close();
+    };
 }
 
 ModalScript::Answer ModalScript::chooseFile(const QString& path) {
@@ -89,7 +91,9 @@ ModalScript::Answer ModalScript::chooseFile(const QString& path) {
 }
 
 ModalScript::Answer ModalScript::cancelDialog() {
-    return [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); };
+    return [](QWidget* modal) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+    };
 }
 
 } // namespace kestrix::test

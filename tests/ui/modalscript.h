@@ -14,10 +14,10 @@ namespace kestrix::test {
 struct ModalRecord {
     QString className;
     QString title;
-    QString text;                 // a message box's text; empty for other widgets
+    QString text; // a message box's text; empty for other widgets
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;          // button texts, as shown
-    QWidget* widget = nullptr;    // valid only inside the answer
+    QStringList buttons;       // button texts, as shown
+    QWidget* widget = nullptr; // valid only inside the answer
 };
 
 // Answers modal widgets as a user would: each modal widget that becomes active is recorded and
@@ -40,7 +40,7 @@ public:
     // Ready-made answers.
     static Answer click(QMessageBox::StandardButton button);
     static Answer key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    static Answer closeBox(); // the window's close box
+    static Answer closeBox();                      // the window's close box
     static Answer chooseFile(const QString& path); // a QFileDialog: type the path and accept
     static Answer cancelDialog();
 
