@@ -52,13 +52,12 @@ void Tabout::buildControls() {
 
     addLabel(this, QStringLiteral("Label1"), QStringLiteral("Kestrix"), blackFont(27), 48, 40);
 
-    initResources();
     // The icon at its own size in the area's top-left corner, never stretched.
     auto* Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(8, 56, 33, 33);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/kestrix/icon.xpm")));
+    Image1->setPixmap(QPixmap::fromImage(resourceImage(QStringLiteral("icon.xpm"))));
 
     addLabel(this, QStringLiteral("Label2"), QStringLiteral("CPU"), blackFont(48), 48, 56);
 

@@ -60,8 +60,8 @@ void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
 }
 
 // One image of a button glyph; the colour of its bottom-left pixel is transparent.
-QPixmap glyphImage(const QString& path) {
-    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+QPixmap glyphImage(const QString& name) {
+    QImage image = resourceImage(name).convertToFormat(QImage::Format_ARGB32);
     if (image.isNull()) {
         return {};
     }
@@ -129,10 +129,9 @@ private:
 };
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) {
-    initResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
-    setWindowIcon(QIcon(QStringLiteral(":/kestrix/icon.xpm")));
+    setWindowIcon(QPixmap::fromImage(resourceImage(QStringLiteral("icon.xpm"))));
     // Close box only: no minimise or maximise box, and a size the user cannot change.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -175,13 +174,11 @@ void TForm1::buildDiagram() {
     runbtn_ = new QPushButton(QStringLiteral("&Run"), diagram_);
     runbtn_->setObjectName(QStringLiteral("runbtn"));
     runbtn_->setGeometry(runButtonRect);
-    runbtn_->setIcon(
-        glyph(QStringLiteral(":/kestrix/run.xpm"), QStringLiteral(":/kestrix/run-disabled.xpm")));
+    runbtn_->setIcon(glyph(QStringLiteral("run.xpm"), QStringLiteral("run-disabled.xpm")));
     stepbtn_ = new QPushButton(QStringLiteral("&Step"), diagram_);
     stepbtn_->setObjectName(QStringLiteral("stepbtn"));
     stepbtn_->setGeometry(stepButtonRect);
-    stepbtn_->setIcon(
-        glyph(QStringLiteral(":/kestrix/step.xpm"), QStringLiteral(":/kestrix/step-disabled.xpm")));
+    stepbtn_->setIcon(glyph(QStringLiteral("step.xpm"), QStringLiteral("step-disabled.xpm")));
     for (QPushButton* button : {runbtn_, stepbtn_}) {
         button->setAutoDefault(true); // Enter presses the button that has the focus
     }

@@ -1,7 +1,5 @@
 #include "resources.h"
-
-#include <QtGlobal>
-
+// The images live in the window library, whose resources the linker keeps only when asked to.
 // Q_INIT_RESOURCE names a function of the global namespace, so it is called from out here.
 static void initKestrixResources() {
     Q_INIT_RESOURCE(kestrix);
@@ -9,8 +7,9 @@ static void initKestrixResources() {
 
 namespace kestrix {
 
-void initResources() {
+QImage resourceImage(const QString& name) {
     initKestrixResources();
+    return QImage(QStringLiteral(":/kestrix/") + name);
 }
 
 } // namespace kestrix

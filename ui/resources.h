@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QImage>
+#include <QString>
+
 namespace kestrix {
 
-// Registers the icon and glyph images (":/kestrix/..."). They live in the window library, which
-// the linker keeps only when asked to; calling this more than once is harmless.
-void initResources();
+// One of the program's XPM images (the icon and the button glyphs), by its name in the
+// resources ("icon.xpm").
+QImage resourceImage(const QString& name);
 
 } // namespace kestrix
