@@ -1,4 +1,5 @@
 #include "resources.h"
+
 // The images live in the window library, whose resources the linker keeps only when asked to.
 // Q_INIT_RESOURCE names a function of the global namespace, so it is called from out here.
 static void initKestrixResources() {
