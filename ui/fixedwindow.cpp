@@ -21,13 +21,22 @@ void setUpFixedWindow(QWidget& window, const QString& name, const QString& title
     window.setFixedSize(size);
 }
 
-void FirstShowPlacement::place(QWidget& window) {
-    if (placed_) {
-        return;
+void centreOnScreen(QWidget& window) {
+    // With its platform window made, the window knows its frame where the platform tells it.
+    window.winId();
+    if (const QScreen* screen = window.screen()) {
+        const QRect place =
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.frameGeometry().size(),
+                                screen->availableGeometry());
+        window.move(place.topLeft());
     }
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                           window.screen()->availableGeometry()));
-    placed_ = true;
+}
+
+void FirstShowPlacement::place(QWidget& window) {
+    if (!placed_) {
+        centreOnScreen(window);
+        placed_ = true;
+    }
 }
 
 } // namespace kestrix

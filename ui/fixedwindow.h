@@ -12,6 +12,9 @@ namespace kestrix {
 // window font. Closing either of them never ends the application.
 void setUpFixedWindow(QWidget& window, const QString& name, const QString& title, QSize size);
 
+// Puts the window, frame and all, in the middle of its screen.
+void centreOnScreen(QWidget& window);
+
 // Where a secondary window appears: centred on its screen the first time, and from then on where
 // the user last left it.
 class FirstShowPlacement {

@@ -2,13 +2,12 @@
 
 #include "aboutwindow.h"
 #include "errorreport.h"
+#include "fixedwindow.h"
 #include "mainwindow.h"
 #include "refwindow.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace kestrix {
 
@@ -35,14 +34,7 @@ Program::~Program() = default;
 void Program::show() {
     TForm1& window = *form1_;
     window.adjustSize();
-    // With its platform window made, the window knows its frame where the platform tells it.
-    window.winId();
-    if (const QScreen* screen = window.screen()) {
-        const QRect frame = window.frameGeometry();
-        const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(),
-                                                screen->availableGeometry());
-        window.move(place.topLeft());
-    }
+    centreOnScreen(window);
     if (auto* run = window.findChild<QPushButton*>(QStringLiteral("runbtn"))) {
         run->setFocus(Qt::OtherFocusReason);
     }
