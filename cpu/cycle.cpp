@@ -86,7 +86,8 @@ Operation decode(std::string_view op) {
 
 class Cycle {
 public:
-    Cycle(MachineState& state, CycleFrontEnd& frontEnd) : s_(state), frontEnd_(frontEnd) {}
+    Cycle(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer)
+        : s_(state), frontEnd_(frontEnd), observer_(observer) {}
 
     void run() {
         stop_ = false;
@@ -99,16 +100,23 @@ public:
                 return;
             }
         } while (!stop_ && counter_ != 8);
+        if (observer_ != nullptr) {
+            observer_->runEnded(stop_ ? RunEnd::stop : RunEnd::endOfStore, {}, jumpcount_);
+        }
     }
 
 private:
     // One instruction cycle. False when the processor crashed and the run must end.
     bool instruction() {
         advance_ = true;
+        begun_ = false;
         s_.setReg(Register::mar, s_.reg(Register::pc));
         if (!readMemory()) {
             return crash(outOfRangeMessage);
         }
+        begun_ = true;
+        cell_ = counter_;
+        storedCell_ = -1;
         s_.setReg(Register::cir, s_.reg(Register::mrb));
         // Decoded from CIR, which keeps the instruction while MRB takes the operand; the views
         // stay valid because nothing writes CIR until the next instruction.
@@ -130,6 +138,9 @@ private:
         if (advance_) {
             ++counter_;
             s_.setReg(Register::pc, bintostr8(counter_));
+        }
+        if (observer_ != nullptr) {
+            observer_->instructionEnded(cell_, storedCell_, !advance_);
         }
         return true;
     }
@@ -156,6 +167,7 @@ private:
         case Operation::store:
             s_.setReg(Register::mwb, s_.reg(Register::accu1));
             s_.setReg(Register::mar, ShortText<8>(addressPrefix, address).view());
+            storedCell_ = storeTarget(address);
             if (!store(s_, s_.reg(Register::accu1), address)) {
                 return crash(outOfRangeMessage);
             }
@@ -192,6 +204,10 @@ private:
             result = x * y;
         } else {
             if (y == 0) {
+                if (observer_ != nullptr) {
+                    observer_->instructionEnded(cell_, -1, false);
+                    observer_->runEnded(RunEnd::divisionError, divisionByZeroMessage, jumpcount_);
+                }
                 throw DivisionError();
             }
             result = x / y;
@@ -201,8 +217,8 @@ private:
 
     // MRB takes the cell that MAR names; false when MAR names none.
     bool readMemory() {
-        const WordText* text = fetch(s_);
-        if (text == nullptr) {
+        const std::optional<std::string_view> text = fetch(s_);
+        if (!text) {
             return false;
         }
         s_.setReg(Register::mrb, *text);
@@ -227,13 +243,39 @@ private:
         return true;
     }
 
+    // The cell a STORE to this address writes into, -1 for none; only a recorder asks.
+    int storeTarget(std::string_view address) const {
+        if (observer_ == nullptr) {
+            return -1;
+        }
+        static constexpr std::array<std::string_view, cellCount> addresses{
+            "0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111"};
+        for (int i = 0; i < cellCount; ++i) {
+            if (address == addresses[static_cast<std::size_t>(i)]) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
     bool crash(std::string_view message) {
+        // The trace is complete before the crash routine shows its message.
+        if (observer_ != nullptr) {
+            if (begun_) {
+                observer_->instructionEnded(cell_, -1, false);
+            }
+            observer_->runEnded(RunEnd::crash, message, jumpcount_);
+        }
         frontEnd_.crash(message);
         return false;
     }
 
     MachineState& s_;
     CycleFrontEnd& frontEnd_;
+    CycleObserver* observer_;
+    bool begun_ = false;  // the current instruction's fetch succeeded
+    int cell_ = 0;        // the cell the current instruction came from
+    int storedCell_ = -1; // the cell the current STORE wrote into
     bool stop_ = false;
     bool advance_ = true;
     int counter_ = 0; // number of the cell whose instruction is executing
@@ -242,8 +284,8 @@ private:
 
 } // namespace
 
-void run(MachineState& state, CycleFrontEnd& frontEnd) {
-    Cycle(state, frontEnd).run();
+void run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer) {
+    Cycle(state, frontEnd, observer).run();
 }
 
 } // namespace kestrix

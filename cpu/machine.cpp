@@ -113,9 +113,12 @@ int str4tobin(std::string_view text) {
     return weighted(text, 4);
 }
 
-const WordText* fetch(const MachineState& state) {
+std::optional<std::string_view> fetch(const MachineState& state) {
     const int index = cellIndex(state.reg(Register::mar), 4);
-    return index < 0 ? nullptr : &state.cell(index);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return state.cell(index);
 }
 
 bool store(MachineState& state, std::string_view value, std::string_view address) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ public:
     MachineState(const MachineState&) = delete;
     MachineState& operator=(const MachineState&) = delete;
 
-    const WordText& reg(Register r) const { return registers_[static_cast<int>(r)]; }
+    std::string_view reg(Register r) const { return registers_[static_cast<std::size_t>(r)]; }
     void setReg(Register r, std::string_view text) {
         WordText& reg = registers_[static_cast<std::size_t>(r)];
         // Nearly every write replaces an eight-character word by another: copy it in place rather
@@ -60,7 +61,7 @@ public:
         }
     }
 
-    const WordText& cell(int i) const { return cells_.at(i); }
+    std::string_view cell(int i) const { return cells_.at(static_cast<std::size_t>(i)); }
     // Replaces the text of cell i and then tells every listener, unless the cell already holds
     // exactly this text, in which case nothing happens at all.
     void setCell(int i, std::string_view text);
@@ -82,9 +83,9 @@ WordText bintostr8(std::int32_t n);
 int str8tobin(std::string_view text);
 int str4tobin(std::string_view text);
 
-// The text of the cell that MAR names, or nullptr when MAR's whole text is none of the eight
+// The text of the cell that MAR names, or nothing when MAR's whole text is none of the eight
 // addresses "00000000" to "00000111" (the caller reports outOfRangeMessage).
-const WordText* fetch(const MachineState& state);
+std::optional<std::string_view> fetch(const MachineState& state);
 
 // Writes value into the cell that the 4-character address names. Returns false, writing nothing,
 // when the address is none of "0000" to "0111".

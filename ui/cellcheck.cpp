@@ -7,9 +7,9 @@ namespace kestrix {
 void checkCells(MachineState& state) {
     // Completion: what was typed becomes the high-order bits.
     for (int i = 0; i < cellCount; ++i) {
-        const WordText& text = state.cell(i);
+        const std::string_view text = state.cell(i);
         if (text.size() < wordLength) {
-            WordText completed = text;
+            WordText completed(text);
             completed.append(wordLength - text.size(), '0');
             state.setCell(i, completed);
         }
@@ -18,7 +18,7 @@ void checkCells(MachineState& state) {
     // alone.
     for (std::size_t pos = 0; pos < wordLength; ++pos) {
         for (int i = 0; i < cellCount; ++i) {
-            const WordText& text = state.cell(i);
+            const std::string_view text = state.cell(i);
             if (pos >= text.size() || (text[pos] != '0' && text[pos] != '1')) {
                 state.setCell(i, "00000000");
             }

@@ -14,8 +14,8 @@ namespace {
 std::string text(const QByteArray& bytes) {
     return bytes.toStdString();
 }
-QByteArray bytes(const std::string& text) {
-    return QByteArray::fromStdString(text);
+QByteArray bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Keeps the index of every cell-change notification, in order, while it lives.
@@ -42,7 +42,7 @@ void labelCells(MachineState& state) {
 QByteArrayList cellTexts(const MachineState& state) {
     QByteArrayList texts;
     for (int i = 0; i < kestrix::cellCount; ++i) {
-        texts << QByteArray::fromStdString(state.cell(i));
+        texts << bytes(state.cell(i));
     }
     return texts;
 }
@@ -140,8 +140,8 @@ private slots:
         MachineState state;
         labelCells(state);
         state.setReg(Register::mar, text(mar));
-        const kestrix::WordText* fetched = kestrix::fetch(state);
-        QVERIFY(fetched != nullptr);
+        const std::optional<std::string_view> fetched = kestrix::fetch(state);
+        QVERIFY(fetched.has_value());
         QCOMPARE(bytes(*fetched), bytes("cell " + std::to_string(cell)));
     }
 
@@ -162,7 +162,7 @@ private slots:
         MachineState state;
         labelCells(state);
         state.setReg(Register::mar, text(mar));
-        QVERIFY(kestrix::fetch(state) == nullptr);
+        QVERIFY(!kestrix::fetch(state).has_value());
     }
 
     void storeWritesTheAddressedCell_data() {

@@ -41,7 +41,8 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 Cells cellsOf(const MachineState& state) {
     Cells cells;
     for (int i = 0; i < cellCount; ++i) {
-        cells << QByteArray::fromStdString(state.cell(i));
+        const std::string_view text = state.cell(i);
+        cells << QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     }
     return cells;
 }

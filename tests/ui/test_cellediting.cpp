@@ -32,7 +32,7 @@ private slots:
 private:
     CellEdit* cell(int i) const;
     QPushButton* runbtn() const;
-    std::string machineCell(int i) const { return form_->machine().cell(i); }
+    std::string machineCell(int i) const { return std::string(form_->machine().cell(i)); }
     // From the Run button, where the focus starts, by Tab to m0: its whole text is selected.
     void tabToFirstCell();
 

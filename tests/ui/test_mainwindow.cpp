@@ -382,7 +382,7 @@ void TestMainWindow::typicalRunThenCloseSaves() {
         QCOMPARE(QApplication::focusWidget(), cell);
         QTest::keyClicks(cell, program.at(i));
         // Typed is stored: the machine holds the text at once.
-        QCOMPARE(QString::fromStdString(machine().cell(i)), program.at(i));
+        QCOMPARE(QString::fromLatin1(machine().cell(i)), program.at(i));
     }
     QVERIFY(window().document().changed());
 
@@ -722,7 +722,7 @@ void TestMainWindow::editShortcutsInCell() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(pastes.size(), 1);
-    QCOMPARE(QString::fromStdString(machine().cell(3)), QStringLiteral("10101010"));
+    QCOMPARE(QString::fromLatin1(machine().cell(3)), QStringLiteral("10101010"));
 }
 
 void TestMainWindow::menuShortcutsFromReferenceWindow() {
