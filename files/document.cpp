@@ -1,6 +1,6 @@
 #include "document.h"
 
-#include <QDir>
+#include "files/places.h"
 
 namespace kestrix {
 
@@ -12,17 +12,12 @@ constexpr std::string_view emptyWord = "00000000";
 
 FileDialogSettings fileDialogSettings(FileDialogKind kind) {
     const bool open = kind == FileDialogKind::open;
-#ifdef Q_OS_WIN
-    const QString directory = QStringLiteral("C:/");
-#else
-    const QString directory = QDir::homePath();
-#endif
     return FileDialogSettings{
         .title = open ? QStringLiteral("Open CPU Program") : QStringLiteral("Save CPU Program"),
         // Lower-case names are listed too, where file names are case-sensitive.
         .filter = QStringLiteral("Kestrix : CPU Programs (*.KXP *.kxp)"),
         .defaultSuffix = QStringLiteral("KXP"),
-        .directory = directory,
+        .directory = dialogFolder(),
         .mustExist = open,
         .confirmOverwrite = !open,
     };
@@ -79,7 +74,8 @@ void Document::save() {
         saveAs();
         return;
     }
-    writeImageTo(filename_);
+    updatems(ms_, state_);
+    ms_.saveToFile(filename_);
     changed_ = false;
 }
 
@@ -100,9 +96,16 @@ void Document::close() {
     savePrompt();
 }
 
-void Document::writeImageTo(const QString& path) {
+QString Document::crashSave() {
+    if (hasFile()) {
+        save();
+        return filename_;
+    }
+    const CrashFile file;
     updatems(ms_, state_);
-    ms_.saveToFile(path);
+    ms_.saveToFile(file.path(), file.shownPath());
+    changed_ = false;
+    return file.shownPath();
 }
 
 } // namespace kestrix

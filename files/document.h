@@ -19,7 +19,7 @@ struct FileDialogSettings {
     QString title;         // "Open CPU Program" / "Save CPU Program"
     QString filter;        // one entry listing *.KXP (and *.kxp)
     QString defaultSuffix; // "KXP", added to a name typed without an extension
-    QString directory;     // the folder a dialog starts in: C:/, or home without drive letters
+    QString directory;     // the folder a dialog starts in (files/places.h)
     bool mustExist;        // open: only an existing file in an existing folder is returned
     bool confirmOverwrite; // save: asks before replacing an existing file
 };
@@ -60,9 +60,10 @@ public:
     // the window then stays open.
     void close();
 
-    // For the crash routine: the image of the cells written to path, name and mark untouched.
-    void writeImageTo(const QString& path);
-    void clearChanged() { changed_ = false; }
+    // The crash routine's save: through Save when the program has a file, else the image of
+    // the cells to the crash file (files/places.h), the name untouched. Clears the mark and
+    // returns the path, as the crash text names it.
+    QString crashSave();
     bool hasFile() const;
 
 private:

@@ -2,8 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include "files/descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kestrix {
 
@@ -18,6 +27,67 @@ QString withPath(const char* message, const QString& path) {
 
 [[noreturn]] void throwCapacity() {
     throw FileError(QStringLiteral("Text exceeds memo capacity"));
+}
+
+// Opens a regular file for reading. A FIFO holds open(2) until a writer comes and a device may
+// never end, so anything else is refused before it is opened; the open itself does not wait, for
+// a FIFO that takes the file's place in between.
+bool openRegularFile(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return false;
+    }
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        return false;
+    }
+    fd.release();
+    return true;
+#else
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+#endif
+}
+
+// Qt 6.4's commit() syncs the file but ignores the result: a disk that fails the sync (EIO from
+// a dying USB stick) would replace the former file with one that may never reach it.
+bool syncToDisk(QSaveFile& file) {
+    if (!file.flush()) {
+        return false;
+    }
+#if defined(Q_OS_LINUX)
+    return ::fdatasync(file.handle()) == 0;
+#elif defined(Q_OS_UNIX)
+    return ::fsync(file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+// The rename lives in the folder: without a sync of it, a power cut can bring the former file
+// back. Best effort, the file itself being safe by now.
+void syncFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    // The save went to a link's target, as QSaveFile resolves it.
+    const QFileInfo info(path);
+    const QString folder =
+        info.isSymLink() ? QFileInfo(info.symLinkTarget()).absolutePath() : info.absolutePath();
+    const Descriptor fd(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) {
+        ::fsync(fd.get());
+    }
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 } // namespace
@@ -66,30 +136,36 @@ void ProgramImage::setBytes(std::string_view bytes) {
     lines_.emplace_back(bytes.substr(start));
 }
 
-void ProgramImage::saveToFile(const QString& path) const {
+void ProgramImage::saveToFile(const QString& path, const QString& shownPath) const {
     const std::string data = bytes();
+    // A FIFO or a device is no program file: the rename would put a plain file in its place.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        throw FileError(withPath("Cannot create file ", shownPath));
+    }
     // Unbuffered: with Qt's buffer, a flush cut short inside commit() went unnoticed and a short
     // file replaced the former one. The former file is only replaced by commit(), once the whole
     // image is on the disk.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw FileError(withPath("Cannot create file ", path));
+        throw FileError(withPath("Cannot create file ", shownPath));
     }
     const auto size = static_cast<qint64>(data.size());
-    if (file.write(data.data(), size) != size) {
+    if (file.write(data.data(), size) != size || !syncToDisk(file)) {
         throw FileError(QStringLiteral("Stream write error"));
     }
     if (!file.commit()) {
         if (file.error() == QFileDevice::WriteError) {
             throw FileError(QStringLiteral("Stream write error"));
         }
-        throw FileError(withPath("Cannot create file ", path));
+        throw FileError(withPath("Cannot create file ", shownPath));
     }
+    syncFolder(path);
 }
 
 void ProgramImage::loadFromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRegularFile(file, path)) {
         throw FileError(withPath("Cannot open file ", path));
     }
     if (!read(file)) {

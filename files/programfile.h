@@ -45,11 +45,15 @@ public:
     // other CR or LF a break of its own.
     void setBytes(std::string_view bytes);
 
-    // Replaces the file atomically: a failed write leaves the former file whole.
-    // Throws FileError "Cannot create file <path>" or "Stream write error".
-    void saveToFile(const QString& path) const;
-    // Throws FileError "Cannot open file <path>" or "Text exceeds memo capacity"; the image is
-    // left as it was then.
+    // Replaces the file atomically, on the disk before this returns: a failed write or sync
+    // leaves the former file whole. Throws FileError "Cannot create file <path>" (also for a
+    // FIFO or a device in the file's place) or "Stream write error". The messages name
+    // shownPath, for a path that reaches the file another way than its name.
+    void saveToFile(const QString& path, const QString& shownPath) const;
+    void saveToFile(const QString& path) const { saveToFile(path, path); }
+    // Throws FileError "Cannot open file <path>" (also for anything but a regular file, which
+    // is refused before it is opened) or "Text exceeds memo capacity"; the image is left as it
+    // was then.
     void loadFromFile(const QString& path);
     // Reads an open device to its end and takes its lines. Throws FileError "Text exceeds memo
     // capacity" when it holds more than programFileCapacity bytes, without reading further;

@@ -39,16 +39,6 @@ void writeCell(MachineState& state, int cell, const QString& text) {
                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-// Where the crash routine saves a program that has no file. Without drive letters the fixed
-// "c:\cpu1.kxp" becomes cpu1.kxp in the user's home folder.
-QString crashFilePath() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("c:\\cpu1.kxp");
-#else
-    return QDir::homePath() + QStringLiteral("/cpu1.kxp");
-#endif
-}
-
 // A plain modal box with one OK button that Enter, Escape and the close box close alike.
 void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                  const QString& text) {
@@ -305,15 +295,7 @@ void TForm1::showstep(std::string_view message) {
 void TForm1::crash(std::string_view message) {
     diagram_->setBoxFill(crashedColour);
     showRegisters();
-    QString path;
-    if (document_.hasFile()) {
-        document_.save();
-        path = document_.filename();
-    } else {
-        path = crashFilePath();
-        document_.writeImageTo(path);
-    }
-    document_.clearChanged();
+    const QString path = document_.crashSave();
     const QString text = QStringLiteral("Your CPU has crashed, returning error message: \"") +
                          latin1(message) + QStringLiteral("\" Your program was saved to ") +
                          QDir::toNativeSeparators(path) + QLatin1Char('.');

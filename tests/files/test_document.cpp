@@ -1,5 +1,6 @@
 // The File commands and the save question, driven through a scripted stand-in for the window's
 // boxes and dialogs, on real files in a scratch folder.
+#include "environment.h"
 #include "files/document.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace kestrix;
 
@@ -138,7 +140,6 @@ private slots:
     void commands_data();
     void commands();
     void changedMark();
-    void crashWrites();
     void dialogSettings_data();
     void dialogSettings();
 
@@ -148,6 +149,7 @@ private:
 
     std::optional<QTemporaryDir> dir_;
     std::optional<QDir> root_;
+    std::optional<ScopedVariable> home_; // the crash file lands in the scratch folder
     std::optional<MachineState> state_;
     std::optional<ScriptedUi> ui_;
     std::optional<Document> document_;
@@ -156,6 +158,7 @@ private:
 void DocumentTest::init() {
     dir_.emplace();
     root_.emplace(dir_->path());
+    home_.emplace("HOME", QFile::encodeName(root_->path()));
     QVERIFY(root_->mkdir("work"));
     writeAll(root_->filePath("work/mine.kxp"), fileOf(programs["P"]));
     writeAll(root_->filePath("other.kxp"), fileOf(programs["Q"]));
@@ -170,6 +173,7 @@ void DocumentTest::cleanup() {
     document_.reset();
     ui_.reset();
     state_.reset();
+    home_.reset();
     root_.reset();
     dir_.reset();
 }
@@ -325,6 +329,15 @@ void DocumentTest::commands_data() {
     QTest::newRow("filed edited, failed Save As: keeps the chosen path")
         << "filed edited" << "saveAs" << QStringList{"missing/a.kxp"} << QStringList{saveMine}
         << QStringList{} << mine << true << mine << "missing/a.kxp" << "E" << failedCreate;
+    QTest::newRow("typed, crash save: cpu1.kxp in the home folder, no question")
+        << "typed" << "crash" << QStringList{} << QStringList{"crash save to cpu1.kxp"}
+        << QStringList{"cpu1.kxp=P"} << "NEW" << false << "" << "" << "P" << noError;
+    QTest::newRow("filed edited, crash save: its own file")
+        << "filed edited" << "crash" << QStringList{} << QStringList{"crash save to " + mine}
+        << QStringList{"work/mine.kxp=E"} << mine << false << mine << mine << "E" << noError;
+    QTest::newRow("folder gone, crash save: fails, stays changed")
+        << "folder gone" << "crash" << QStringList{} << QStringList{} << QStringList{}
+        << mine << true << mine << mine << "E" << "Cannot create file %1/work/mine.kxp";
     // clang-format on
 }
 
@@ -349,15 +362,38 @@ void DocumentTest::commands() {
     this->start(start);
     const QMap<QString, QByteArray> before = snapshot(*root_);
 
-    const QMap<QString, void (Document::*)()> commands = {
-        {"new", &Document::newProgram}, {"open", &Document::open},   {"save", &Document::save},
-        {"saveAs", &Document::saveAs},  {"close", &Document::close},
+    Document& document = *document_;
+    const QMap<QString, std::function<void()>> commands = {
+        {"new",
+         [&] {
+             document.newProgram();
+         }},
+        {"open",
+         [&] {
+             document.open();
+         }},
+        {"save",
+         [&] {
+             document.save();
+         }},
+        {"saveAs",
+         [&] {
+             document.saveAs();
+         }},
+        {"close",
+         [&] {
+             document.close();
+         }},
+        {"crash",
+         [&] {
+             ui_->shown << "crash save to " + ui_->relative(document.crashSave());
+         }},
     };
     QVERIFY(commands.contains(command));
     ui_->answers = answers;
     QString failure;
     try {
-        (*document_.*commands[command])();
+        commands[command]();
     } catch (const FileError& e) {
         failure = e.message();
     }
@@ -391,22 +427,6 @@ void DocumentTest::changedMark() {
     QCOMPARE(document_->changed(), false);
     state_->setCell(3, "0000000");
     QCOMPARE(document_->changed(), true);
-    document_->clearChanged();
-    QCOMPARE(document_->changed(), false);
-}
-
-void DocumentTest::crashWrites() {
-    // The crash routine's write to a path of its own: the image only, name and mark untouched.
-    start("filed edited");
-    const QString crashPath = root_->filePath("crash.kxp");
-    writeAll(crashPath, "an earlier crash");
-    document_->writeImageTo(crashPath);
-    QFile crash(crashPath);
-    QVERIFY(crash.open(QIODevice::ReadOnly));
-    QCOMPARE(crash.readAll(), fileOf(programs["E"]));
-    QCOMPARE(ui_->relative(document_->filename()), QString("work/mine.kxp"));
-    QCOMPARE(document_->changed(), true);
-    QCOMPARE(ui_->shown, QStringList{});
 }
 
 void DocumentTest::dialogSettings_data() {

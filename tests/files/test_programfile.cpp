@@ -7,8 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestrix;
@@ -69,6 +73,40 @@ QString fileError(const std::function<void()>& action) {
     return QStringLiteral("(no error)");
 }
 
+// A writer for a FIFO on a thread of its own: once a reader opens the FIFO, it writes the bytes
+// and closes it. Whatever the reader under test does, the FIFO gets a writer, so no open or read
+// can wait for ever; on leaving, the object opens the FIFO itself to let its writer finish.
+class FifoWriter {
+public:
+    FifoWriter(const QString& path, const QByteArray& bytes)
+        : path_(QFile::encodeName(path)), thread_([fifo = path_, bytes] {
+              // A reader that leaves early makes the write fail, not end the test.
+              sigset_t pipe;
+              sigemptyset(&pipe);
+              sigaddset(&pipe, SIGPIPE);
+              pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+              const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+              if (fd >= 0) {
+                  const ssize_t written = ::write(fd, bytes.constData(), bytes.size());
+                  Q_UNUSED(written);
+                  ::close(fd);
+              }
+          }) {}
+    ~FifoWriter() {
+        const int reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        thread_.join();
+        if (reader >= 0) {
+            ::close(reader);
+        }
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+private:
+    QByteArray path_;
+    std::thread thread_;
+};
+
 } // namespace
 
 class ProgramFileTest : public QObject {
@@ -86,6 +124,7 @@ private slots:
     void writeCutOffLeavesFormerFile();
     void readFailures_data();
     void readFailures();
+    void endlessDeviceReadToCapacity();
 };
 
 void ProgramFileTest::writesImage_data() {
@@ -314,8 +353,10 @@ void ProgramFileTest::readFailures_data() {
                                                 << "Text exceeds memo capacity";
     QTest::newRow("huge sparse file") << "huge.kxp"
                                       << "Text exceeds memo capacity";
-    QTest::newRow("endless device") << "/dev/zero"
-                                    << "Text exceeds memo capacity";
+    QTest::newRow("a FIFO: refused, not waited on") << "fifo"
+                                                    << "Cannot open file %1/fifo";
+    QTest::newRow("a device: refused unopened") << "/dev/zero"
+                                                << "Cannot open file /dev/zero";
 }
 
 void ProgramFileTest::readFailures() {
@@ -329,11 +370,25 @@ void ProgramFileTest::readFailures() {
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(qint64(4) << 30));
     }
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const FifoWriter writer(fifo, sampleFile("\r\n"));
 
     ProgramImage ms;
     ms.setBytes("kept\r\n1");
     QCOMPARE(fileError([&] { ms.loadFromFile(QDir(dir.path()).filePath(source)); }),
              expected(message, dir));
+    QCOMPARE(ms.bytes(), std::string("kept\r\n1"));
+}
+
+void ProgramFileTest::endlessDeviceReadToCapacity() {
+    // A device says no size: the read goes no further than one byte past the capacity.
+    QFile zero(QStringLiteral("/dev/zero"));
+    QVERIFY(zero.open(QIODevice::ReadOnly));
+    ProgramImage ms;
+    ms.setBytes("kept\r\n1");
+    QCOMPARE(fileError([&] { static_cast<void>(ms.read(zero)); }),
+             QStringLiteral("Text exceeds memo capacity"));
     QCOMPARE(ms.bytes(), std::string("kept\r\n1"));
 }
 
