@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 using namespace kestrix;
 
@@ -362,38 +361,19 @@ void DocumentTest::commands() {
     this->start(start);
     const QMap<QString, QByteArray> before = snapshot(*root_);
 
-    Document& document = *document_;
-    const QMap<QString, std::function<void()>> commands = {
-        {"new",
-         [&] {
-             document.newProgram();
-         }},
-        {"open",
-         [&] {
-             document.open();
-         }},
-        {"save",
-         [&] {
-             document.save();
-         }},
-        {"saveAs",
-         [&] {
-             document.saveAs();
-         }},
-        {"close",
-         [&] {
-             document.close();
-         }},
-        {"crash",
-         [&] {
-             ui_->shown << "crash save to " + ui_->relative(document.crashSave());
-         }},
+    const QMap<QString, void (Document::*)()> commands = {
+        {"new", &Document::newProgram}, {"open", &Document::open},   {"save", &Document::save},
+        {"saveAs", &Document::saveAs},  {"close", &Document::close},
     };
-    QVERIFY(commands.contains(command));
+    QVERIFY(commands.contains(command) || command == "crash");
     ui_->answers = answers;
     QString failure;
     try {
-        commands[command]();
+        if (command == "crash") {
+            ui_->shown << "crash save to " + ui_->relative(document_->crashSave());
+        } else {
+            (*document_.*commands[command])();
+        }
     } catch (const FileError& e) {
         failure = e.message();
     }
