@@ -179,7 +179,9 @@ bool ProgramImage::read(QIODevice& device) {
     if (!device.isSequential() && device.size() > programFileCapacity) {
         throwCapacity();
     }
-    constexpr qint64 chunk = 64 * 1024;
+    // A plain file is read in one piece of its own size, and one byte more to see its end;
+    // zero-filling a large buffer cost more than the reading itself.
+    const qint64 chunk = device.isSequential() ? 64 * 1024 : device.size() + 1;
     std::string text;
     while (static_cast<qint64>(text.size()) <= programFileCapacity) {
         const auto held = static_cast<qint64>(text.size());
