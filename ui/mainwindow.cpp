@@ -382,6 +382,10 @@ void TForm1::Open1Click() {
     command([this] { document_.open(); });
 }
 
+void TForm1::openProgram(const QString& path) {
+    command([this, &path] { document_.openFile(path); });
+}
+
 void TForm1::Save1Click() {
     command([this] { document_.save(); });
 }
