@@ -2,7 +2,7 @@
 
 build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
     fonts-liberation)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils dpkg-dev)
+test_packages=(clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils dpkg-dev librsvg2-bin)
 
 ensure_packages() {
     local missing=()
