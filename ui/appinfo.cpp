@@ -12,4 +12,8 @@ QString applicationId() {
     return QStringLiteral(KESTRIX_APP_ID);
 }
 
+QString licenceNote() {
+    return QStringLiteral("Kestrix : CPU is free software under the MIT licence.");
+}
+
 } // namespace kestrix

@@ -11,4 +11,8 @@ QString applicationVersion();
 // the AppStream metainfo and the application icon, and Wayland matches the window to them by it.
 QString applicationId();
 
+// The licence in one line, for the About window: the LICENSE file holds the full text, with the
+// maker's notice as the holder.
+QString licenceNote();
+
 } // namespace kestrix
