@@ -9,12 +9,14 @@ namespace kestrix {
 
 namespace {
 
-const QString usageLine = QStringLiteral("Usage: kestrix-cpu [--help | --version] [PROGRAM.KXP]\n");
+QString usageLine() {
+    return QStringLiteral("Usage: kestrix-cpu [--help | --version] [PROGRAM.KXP]\n");
+}
 
 // Written out rather than taken from QCommandLineParser, whose text names the executable
 // only once an application object exists.
 QString helpText() {
-    return usageLine +
+    return usageLine() +
            QStringLiteral("Kestrix : CPU, a teaching simulator of a very small 8-bit processor.\n"
                           "\n"
                           "Opens the program file PROGRAM.KXP as File, Open Program does, or\n"
@@ -27,7 +29,7 @@ QString helpText() {
 
 CommandLine usageError(const QString& problem) {
     return {.action = CommandLine::Action::usageError,
-            .text = QStringLiteral("kestrix-cpu: ") + problem + QLatin1Char('\n') + usageLine,
+            .text = QStringLiteral("kestrix-cpu: ") + problem + QLatin1Char('\n') + usageLine(),
             .programFile = {}};
 }
 
