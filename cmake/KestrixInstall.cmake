@@ -32,3 +32,18 @@ function(kestrix_install_man_page source)
     endif()
     kestrix_gzip("${source}" "${name}" "${CMAKE_INSTALL_MANDIR}/man${CMAKE_MATCH_1}")
 endfunction()
+
+# kestrix_install_program(<target>): installs the program in bin/, hardened as Debian's
+# programs are: relocations resolved at start, then read-only (lintian: hardening-no-bindnow).
+# A stripped install (cpack) also drops the compilers' notes (binary-has-unneeded-section).
+function(kestrix_install_program target)
+    target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+    ")
+endfunction()
