@@ -54,8 +54,12 @@ void Document::open() {
     if (!path) {
         return;
     }
-    openName_ = *path;
-    ms_.loadFromFile(*path);
+    openFile(*path);
+}
+
+void Document::openFile(const QString& path) {
+    openName_ = path;
+    ms_.loadFromFile(path);
     if (!versionAccepted(ms_)) {
         ui_.showNotice(refusedVersionMessage);
         // The refused file changed no cell, so this asks again when the program is still
@@ -63,8 +67,8 @@ void Document::open() {
         newProgram();
         return;
     }
-    filename_ = *path;
-    saveName_ = *path;
+    filename_ = path;
+    saveName_ = path;
     takeCells(ms_, state_);
     changed_ = false;
 }

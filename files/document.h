@@ -54,8 +54,11 @@ public:
 
     void newProgram(); // New
     void open();       // Open
-    void save();       // Save
-    void saveAs();     // Save As
+    // Open's steps after its dialog: the program file at path replaces the cells, or is refused
+    // with the notice and a new program. Also the file named on the command line.
+    void openFile(const QString& path);
+    void save();   // Save
+    void saveAs(); // Save As
     // The save question before the window closes. Throws when the save that Yes started fails;
     // the window then stays open.
     void close();

@@ -2,7 +2,10 @@
 
 build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
     fonts-liberation libtomlplusplus-dev)
-test_packages=(clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils dpkg-dev)
+# The tests add a second compiler, the benchmark library, and for the packaging tests the
+# desktop's own tools, lintian, rpmbuild and rsvg-convert (icons).
+test_packages=(clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils dpkg-dev librsvg2-bin
+    appstream libxml2-utils shared-mime-info libglib2.0-bin xdg-utils man-db lintian rpm)
 
 ensure_packages() {
     local missing=()
@@ -16,7 +19,9 @@ ensure_packages() {
     echo "Installing missing Debian packages: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    echo "-- reading Debian's package lists (apt-get update)"
+    "${sudo[@]}" apt-get update -q
+    # apt shows what it fetches, unpacks and sets up, with a progress bar on a terminal.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
         "${missing[@]}"
 }

@@ -4,6 +4,7 @@
 #include "gradientstrip.h"
 #include "maker.h"
 #include "resources.h"
+#include "ui/appinfo.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -66,6 +67,9 @@ void Tabout::buildControls() {
     Label3->setWordWrap(true);
     Label3->resize(98, Label3->heightForWidth(98));
     Label3->installEventFilter(this);
+    // The licence goes with the notice of its holder, without a line of its own in the layout.
+    Label3->setToolTip(licenceNote());
+    Label3->setAccessibleDescription(licenceNote());
 
     auto* Button1 = new QPushButton(QStringLiteral("&OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -66,11 +66,14 @@ QPixmap glyphImage(const QString& name) {
     return QPixmap::fromImage(image);
 }
 
-// A glyph of two images: one for the normal state, a greyed one for the disabled state.
+// A glyph of two 16 x 16 images: one for the normal state, a greyed one for the disabled state.
+// Each also has a 32 x 32 drawing ("run@2x.xpm"), taken on screens of twice the pixel density.
 QIcon glyph(const QString& normal, const QString& disabled) {
     QIcon icon;
-    icon.addPixmap(glyphImage(normal), QIcon::Normal);
-    icon.addPixmap(glyphImage(disabled), QIcon::Disabled);
+    for (const QString& suffix : {QStringLiteral(".xpm"), QStringLiteral("@2x.xpm")}) {
+        icon.addPixmap(glyphImage(normal + suffix), QIcon::Normal);
+        icon.addPixmap(glyphImage(disabled + suffix), QIcon::Disabled);
+    }
     return icon;
 }
 
@@ -121,7 +124,7 @@ private:
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
-    setWindowIcon(QPixmap::fromImage(resourceImage(QStringLiteral("icon.xpm"))));
+    setWindowIcon(applicationIcon());
     // Close box only: no minimise or maximise box, and a size the user cannot change.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -164,11 +167,11 @@ void TForm1::buildDiagram() {
     runbtn_ = new QPushButton(QStringLiteral("&Run"), diagram_);
     runbtn_->setObjectName(QStringLiteral("runbtn"));
     runbtn_->setGeometry(runButtonRect);
-    runbtn_->setIcon(glyph(QStringLiteral("run.xpm"), QStringLiteral("run-disabled.xpm")));
+    runbtn_->setIcon(glyph(QStringLiteral("run"), QStringLiteral("run-disabled")));
     stepbtn_ = new QPushButton(QStringLiteral("&Step"), diagram_);
     stepbtn_->setObjectName(QStringLiteral("stepbtn"));
     stepbtn_->setGeometry(stepButtonRect);
-    stepbtn_->setIcon(glyph(QStringLiteral("step.xpm"), QStringLiteral("step-disabled.xpm")));
+    stepbtn_->setIcon(glyph(QStringLiteral("step"), QStringLiteral("step-disabled")));
     for (QPushButton* button : {runbtn_, stepbtn_}) {
         button->setAutoDefault(true); // Enter presses the button that has the focus
     }
@@ -362,6 +365,10 @@ void TForm1::New1Click() {
 
 void TForm1::Open1Click() {
     command([this] { document_.open(); });
+}
+
+void TForm1::openProgram(const QString& path) {
+    command([this, &path] { document_.openFile(path); });
 }
 
 void TForm1::Save1Click() {

@@ -35,6 +35,9 @@ public:
     MachineState& machine() { return state_; }
     Document& document() { return document_; }
 
+    // Opens a program file as File, Open does once its dialog has given the path.
+    void openProgram(const QString& path);
+
     // CycleFrontEnd
     bool stepmode() override;
     void showstep(std::string_view message) override;

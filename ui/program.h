@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 namespace kestrix {
@@ -19,6 +20,9 @@ public:
 
     // Shows the main window centred on the screen with the focus on Run.
     void show();
+    // The start-up: shows the main window, then opens the named program file as File, Open does
+    // after its dialog, with the same refusal and error report. Empty names no file.
+    void start(const QString& programFile);
 
     TForm1& mainWindow() { return *form1_; }
     Tref& referenceWindow() { return *ref_; }
@@ -29,5 +33,9 @@ private:
     std::unique_ptr<Tref> ref_;
     std::unique_ptr<Tabout> about_;
 };
+
+// The application's main routine: the command line, then the windows and the event loop.
+// Returns the exit code.
+int runProgram(int argc, char* argv[]);
 
 } // namespace kestrix

@@ -310,6 +310,19 @@ void DocumentTest::commands_data() {
         << "typed" << "open" << QStringList{"yes", "missing/a.kxp"}
         << QStringList{question, saveBlank} << QStringList{}
         << "NEW" << true << "" << "missing/a.kxp" << "P" << failedCreate;
+    QTest::newRow("fresh, open a named file: accepted, no dialog")
+        << "fresh" << "openFile other.kxp" << QStringList{} << QStringList{} << QStringList{}
+        << "other.kxp" << false << "other.kxp" << "other.kxp" << "Q" << noError;
+    QTest::newRow("fresh, open a named file, refused: notice, new program")
+        << "fresh" << "openFile refused.kxp" << QStringList{} << QStringList{refusal}
+        << QStringList{} << "NEW" << false << "" << "" << "Z" << noError;
+    QTest::newRow("typed, open a named file, refused, No: asked as after Open's dialog")
+        << "typed" << "openFile refused.kxp" << QStringList{"no"}
+        << QStringList{refusal, question} << QStringList{}
+        << "NEW" << false << "" << "" << "Z" << noError;
+    QTest::newRow("fresh, open a named file, missing: nothing changes")
+        << "fresh" << "openFile gone.kxp" << QStringList{} << QStringList{} << QStringList{}
+        << "NEW" << false << "gone.kxp" << "" << "Z" << "Cannot open file %1/gone.kxp";
     QTest::newRow("filed, Save: writes though unchanged, no dialog")
         << "filed" << "save" << QStringList{} << QStringList{} << QStringList{"work/mine.kxp=P"}
         << mine << false << mine << mine << "P" << noError;
@@ -365,12 +378,16 @@ void DocumentTest::commands() {
         {"new", &Document::newProgram}, {"open", &Document::open},   {"save", &Document::save},
         {"saveAs", &Document::saveAs},  {"close", &Document::close},
     };
-    QVERIFY(commands.contains(command) || command == "crash");
+    // "openFile NAME" opens the file NAME under the scratch folder, as the command line does.
+    const QString openFile = QStringLiteral("openFile ");
+    QVERIFY(commands.contains(command) || command == "crash" || command.startsWith(openFile));
     ui_->answers = answers;
     QString failure;
     try {
         if (command == "crash") {
             ui_->shown << "crash save to " + ui_->relative(document_->crashSave());
+        } else if (command.startsWith(openFile)) {
+            document_->openFile(root_->filePath(command.mid(openFile.size())));
         } else {
             (*document_.*commands[command])();
         }

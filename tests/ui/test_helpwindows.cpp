@@ -330,6 +330,10 @@ void TestHelpWindows::aboutControls() {
     QVERIFY(!notice->font().underline());
     QCOMPARE(notice->textFormat(), Qt::PlainText);
     QCOMPARE(QFontInfo(notice->font()).pixelSize(), 11);
+    // The licence is told by the notice of its holder, in its tooltip and to screen readers.
+    const QString licence = QStringLiteral("Kestrix : CPU is free software under the MIT licence.");
+    QCOMPARE(notice->toolTip(), licence);
+    QCOMPARE(notice->accessibleDescription(), licence);
 
     const auto* image = about.findChild<QLabel*>(QStringLiteral("Image1"));
     QVERIFY(image != nullptr);

@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
+#include "ui/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +128,8 @@ private slots:
     void diagramColours();
     void diagramScalesCrisply();
     void buttonGlyphs();
+    void buttonGlyphsAtDoubleDensity();
+    void applicationIconSizes();
     void errorReportText_data();
     void errorReportText();
 
@@ -344,6 +347,53 @@ void TestMainWindow::buttonGlyphs() {
         QCOMPARE(disabled.pixelColor(0, 15).alpha(), 0);
         QCOMPARE(disabled.pixelColor(1, 1), QColor(0x80, 0x80, 0x80));
     }
+}
+
+void TestMainWindow::buttonGlyphsAtDoubleDensity() {
+    // At twice the density each glyph is a drawing of its own, finer than its 16 x 16 picture:
+    // some 2 x 2 block of device pixels holds two colours.
+    for (const char* name : {"runbtn", "stepbtn"}) {
+        const QIcon icon = named<QPushButton>(name)->icon();
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage image = icon.pixmap(QSize(16, 16), 2.0, mode).toImage();
+            QCOMPARE(image.size(), QSize(32, 32));
+            QCOMPARE(image.pixelColor(0, 31).alpha(), 0);
+            bool finer = false;
+            for (int y = 0; y < 32 && !finer; y += 2) {
+                for (int x = 0; x < 32 && !finer; x += 2) {
+                    const QRgb corner = image.pixel(x, y);
+                    finer = image.pixel(x + 1, y) != corner || image.pixel(x, y + 1) != corner ||
+                            image.pixel(x + 1, y + 1) != corner;
+                }
+            }
+            QVERIFY2(finer, name);
+        }
+    }
+    const QImage run = named<QPushButton>("runbtn")->icon().pixmap(QSize(16, 16), 2.0).toImage();
+    QCOMPARE(run.pixelColor(2, 2), QColor(Qt::black)); // the frame, two device pixels wide
+    QCOMPARE(run.pixelColor(3, 3), QColor(Qt::black));
+    QCOMPARE(run.pixelColor(4, 4), QColor(Qt::white));
+    QCOMPARE(run.pixelColor(10, 6), QColor(0x00, 0xA0, 0x00)); // the tip of the triangle's edge
+    QCOMPARE(run.pixelColor(11, 6), QColor(Qt::white));
+}
+
+void TestMainWindow::applicationIconSizes() {
+    // The window icon holds a picture for each size; none is another size scaled.
+    const QIcon icon = window().windowIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    }
+    QCOMPARE(icon.pixmap(QSize(32, 32)).toImage(),
+             kestrix::resourceImage(QStringLiteral("icon.xpm"))
+                 .convertToFormat(icon.pixmap(QSize(32, 32)).toImage().format()));
+    // At 16 pixels a simpler picture: a chip with CPU in red across it, no product word.
+    const QImage small = icon.pixmap(QSize(16, 16)).toImage();
+    QCOMPARE(small.size(), QSize(16, 16));
+    QCOMPARE(small.pixelColor(3, 7), QColor(0xE0, 0x00, 0x00)); // C
+    QCOMPARE(small.pixelColor(0, 2), QColor(0x40, 0x40, 0x40)); // the chip's outline
+    QCOMPARE(small.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(QApplication::windowIcon().availableSizes(), icon.availableSizes());
 }
 
 void TestMainWindow::errorReportText_data() {
