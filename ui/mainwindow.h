@@ -82,8 +82,11 @@ private:
     void About1Click();
     void m0Exit();
 
-    // Shows the registers' current texts; the cells show theirs as they change.
+    // Shows the registers' current texts; the cells show theirs as they change, or during a run
+    // when showFields is next called.
     void showRegisters();
+    void showCell(int cell);
+    void showFields();
     CellEdit* focusedCell() const;
 
     MachineState state_;
@@ -99,6 +102,8 @@ private:
     CellExitWatcher* cellExitWatcher_ = nullptr;
 
     MachineState::Subscription cellView_; // shows every cell write in its field
+    bool cellsShownLater_ = false;        // during a run: cell writes wait for showFields
+    unsigned staleCells_ = 0;             // one bit per cell whose field shows an older text
 };
 
 } // namespace kestrix
