@@ -3,6 +3,8 @@
 build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
     fonts-liberation)
 test_packages=(clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils dpkg-dev)
+# Only scripts/bench-step.sh needs a display server.
+step_bench_packages=(xvfb)
 
 ensure_packages() {
     local missing=()

@@ -270,10 +270,24 @@ template <class Command> bool TForm1::command(Command&& body) {
 void TForm1::showRegisters() {
     for (std::size_t i = 0; i < registerFields_.size(); ++i) {
         QLabel* field = registerFields_.at(i);
-        const QString text = latin1(state_.reg(static_cast<Register>(i)));
-        if (field->text() != text) {
-            field->setText(text);
+        const Word& word = state_.word(static_cast<Register>(i));
+        const QString text = latin1(word.text());
+        if (field->text() == text) {
+            continue;
+        }
+        field->setText(text);
+        if (!word.isNormal()) {
             field->adjustSize();
+            continue;
+        }
+        // Sizing a label to its text lays the text out, which costs more than all else between
+        // two step messages. The fields share one font, so a word's size is worked out once.
+        QSize& size = wordFieldSizes_.at(static_cast<std::size_t>(word.value()));
+        if (size.isValid()) {
+            field->resize(size);
+        } else {
+            field->adjustSize();
+            size = field->size();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "files/document.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -94,6 +95,7 @@ private:
 
     Diagram* diagram_ = nullptr;
     std::array<QLabel*, registerCount> registerFields_{};
+    std::array<QSize, 256> wordFieldSizes_{}; // a register field's size for each normal word
     std::array<CellEdit*, cellCount> cells_{};
     QPushButton* runbtn_ = nullptr;
     QPushButton* stepbtn_ = nullptr;

@@ -469,6 +469,10 @@ void TestMainWindow::stepRunShowsEachStepOverItsState() {
         QCOMPARE(behind.at(i).m5, m5.at(i));
     }
     QCOMPARE(shown("pc"), QStringLiteral("00000100"));
+    // Every field is sized to the text it shows now, as a label that sizes itself.
+    for (const char* reg : {"mar", "pc", "cir", "cu", "mrb", "mwb", "accu1", "accu2"}) {
+        QCOMPARE(named<QLabel>(reg)->size(), named<QLabel>(reg)->sizeHint());
+    }
     QVERIFY(named<QPushButton>("runbtn")->isEnabled());
     QVERIFY(named<QAction>("New1")->isEnabled() && named<QAction>("Open1")->isEnabled());
     QCOMPARE(window().focusWidget(), named<QPushButton>("stepbtn"));
@@ -764,6 +768,7 @@ void TestMainWindow::loadedLongTextShownWhole() {
     QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton);
     QCOMPARE(shown("accu1"), longText);
     QCOMPARE(shown("mwb"), longText);
+    QCOMPARE(named<QLabel>("accu1")->size(), named<QLabel>("accu1")->sizeHint());
     QCOMPARE(named<QLineEdit>("m4")->text(), longText);
     QCOMPARE(named<QLineEdit>("m5")->text(), longText);
 }
