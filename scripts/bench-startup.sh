@@ -126,9 +126,9 @@ command_ratio=$(ratio "$command_ir" "$bare_ir")
 echo
 echo "== results"
 awk -v b="$bare_s" -v p="$plain_s" -v k="$kestrix_s" 'BEGIN {
-    printf "  start-up, same widgets:      %8.2f ms mean\n", p * 1000
-    printf "  start-up, Kestrix : CPU:     %8.2f ms mean\n", k * 1000
-    printf "  start-up, bare QMainWindow:  %8.2f ms mean (information)\n", b * 1000 }'
+    printf "  start-up, same widgets:      %8.2f ms (median of the round means)\n", p * 1000
+    printf "  start-up, Kestrix : CPU:     %8.2f ms\n", k * 1000
+    printf "  start-up, bare QMainWindow:  %8.2f ms (information)\n", b * 1000 }'
 echo "  start-up ratio:              $time_ratio ($(verdict "$time_ratio" 1.05))"
 echo "  start-up, to bare window:    $bare_time_ratio (information)"
 awk -v k="$kestrix_instructions" -v p="$plain_instructions" 'BEGIN {
