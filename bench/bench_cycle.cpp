@@ -28,6 +28,18 @@ void countdownFrom255(benchmark::State& state) {
     reportPerInstruction(state, countInstructions(loadCountdown));
 }
 
+void countdownWithWindowListeners(benchmark::State& state) {
+    MachineState machine;
+    const WindowLikeListeners listeners(machine);
+    SilentFrontEnd frontEnd;
+    for (auto _ : state) {
+        loadCountdown(machine);
+        kestrix::run(machine, frontEnd);
+        benchmark::DoNotOptimize(machine.cell(5).data());
+    }
+    reportPerInstruction(state, countInstructions(loadCountdown));
+}
+
 void jumpZeroToItsCrash(benchmark::State& state) {
     MachineState machine;
     loadJumpZero(machine);
@@ -42,6 +54,7 @@ void jumpZeroToItsCrash(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(countdownFrom255);
+BENCHMARK(countdownWithWindowListeners);
 BENCHMARK(jumpZeroToItsCrash);
 
 BENCHMARK_MAIN();

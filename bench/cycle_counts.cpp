@@ -2,13 +2,16 @@
 //
 //   cycle_counts           prints the instructions one countdown run executes and the heap
 //                          allocations made inside run for the benchmark's programs
-//   cycle_counts --runs N  only runs the countdown from 255 N times with a silent front end, for
-//                          callgrind to count the machine instructions spent inside run
+//   cycle_counts --runs N [--listeners]
+//                          only runs the countdown from 255 N times with a silent front end, for
+//                          callgrind to count the machine instructions spent inside run; with
+//                          --listeners, the machine has the window's kinds of cell listeners
 #include "programs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -54,9 +57,14 @@ long allocationsDuringRun(void (*load)(MachineState&), kestrix::CycleFrontEnd& f
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--runs") {
+    const bool listeners = argc == 4 && std::string_view(argv[3]) == "--listeners";
+    if ((argc == 3 || listeners) && std::string_view(argv[1]) == "--runs") {
         const long runs = std::strtol(argv[2], nullptr, 10);
         MachineState state;
+        std::optional<WindowLikeListeners> attached;
+        if (listeners) {
+            attached.emplace(state);
+        }
         SilentFrontEnd frontEnd;
         for (long i = 0; i < runs; ++i) {
             loadCountdown(state);
@@ -65,7 +73,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: cycle_counts [--runs N]\n");
+        std::fprintf(stderr, "usage: cycle_counts [--runs N [--listeners]]\n");
         return 2;
     }
 

@@ -54,6 +54,28 @@ private:
     bool stepping_;
 };
 
+// Listeners of the kinds the window attaches to the machine: the document's, which sets the
+// changed mark, and the main window's, which during a run only notes the cell to show it when the
+// run next shows the fields.
+class WindowLikeListeners {
+public:
+    explicit WindowLikeListeners(MachineState& state)
+        : changedMark_(state.onCellChanged([this](int) { changed = true; })),
+          cellView_(state.onCellChanged([this](int cell) {
+              if (running) {
+                  staleCells |= 1U << cell;
+              }
+          })) {}
+
+    bool changed = false;
+    bool running = true;
+    unsigned staleCells = 0;
+
+private:
+    MachineState::Subscription changedMark_;
+    MachineState::Subscription cellView_;
+};
+
 // The number of instructions one run of the loaded program executes.
 inline long countInstructions(void (*load)(MachineState&)) {
     MachineState state;

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace kestrix {
 
 namespace {
 
-// A short text held in place, so that decoding and addressing need no heap.
+// A short text held in place, so that odd instruction texts and step messages need no heap.
 template <std::size_t Capacity> class ShortText {
 public:
     ShortText() = default;
@@ -43,10 +44,79 @@ private:
 
 constexpr std::string_view addressPrefix = "0000";
 
-// The operation code is compared as a whole text; anything else is no instruction.
-Operation decode(std::string_view op) {
-    const Instruction* instruction = findInstruction(op);
-    return instruction != nullptr ? instruction->operation : Operation::none;
+// The operations by the value of their four-character code, "0000" to "1111", from the one
+// table of instructions.
+constexpr std::array<Operation, 16> operations = [] {
+    std::array<Operation, 16> byCode{};
+    byCode.fill(Operation::none);
+    for (const Instruction& instruction : instructions) {
+        std::size_t bits = 0;
+        for (const char c : instruction.code) {
+            bits = bits * 2 + static_cast<std::size_t>(c - '0');
+        }
+        byCode[bits] = instruction.operation;
+    }
+    return byCode;
+}();
+
+// An instruction's operation code or address part: up to four characters of CIR's text.
+struct Part {
+    std::string_view text;
+    int bits = -1; // its value when it is four characters '0' or '1', else -1
+};
+
+int fourBits(std::string_view text) {
+    if (text.size() != 4) {
+        return -1;
+    }
+    int bits = 0;
+    for (const char c : text) {
+        if (c != '0' && c != '1') {
+            return -1;
+        }
+        bits = bits * 2 + (c - '0');
+    }
+    return bits;
+}
+
+// Characters from+1 to from+4 of an instruction text, fewer where the text is shorter.
+Part part(std::string_view text, std::size_t from) {
+    const std::string_view chars = from < text.size() ? text.substr(from, 4) : std::string_view();
+    return {chars, fourBits(chars)};
+}
+
+struct Decoded {
+    Part op;
+    Part address;
+};
+
+// The views are CIR's text, which nothing writes until the next instruction.
+Decoded decode(const Word& cir) {
+    const std::string_view text = cir.text();
+    if (cir.isNormal()) {
+        return {{{text.data(), 4}, cir.value() >> 4}, {{text.data() + 4, 4}, cir.value() & 15}};
+    }
+    return {part(text, 0), part(text, 4)};
+}
+
+// The operation code is compared as a whole text, and every code is four '0'/'1' characters:
+// any other text is no instruction.
+Operation operationOf(const Part& op) {
+    return op.bits >= 0 ? operations[static_cast<std::size_t>(op.bits)] : Operation::none;
+}
+
+// "0000" followed by the part: MAR's and PC's form of an address, CU's form of an operation code.
+void setPrefixed(Word& word, const Part& part) {
+    if (part.bits >= 0) {
+        word.setNormal(static_cast<std::uint8_t>(part.bits));
+    } else {
+        word.assign(ShortText<8>(addressPrefix, part.text).view());
+    }
+}
+
+// The cell that store names by this address part, -1 for none: "0000" to "0111" exactly.
+int storedCellOf(const Part& address) {
+    return address.bits >= 0 && address.bits < cellCount ? address.bits : -1;
 }
 
 class Cycle {
@@ -57,8 +127,8 @@ public:
     void run() {
         stop_ = false;
         counter_ = 0;
-        s_.setReg(Register::cu, bintostr8(0));
-        s_.setReg(Register::pc, s_.reg(Register::cu));
+        reg(Register::cu).setNumber(0);
+        reg(Register::pc).assign(reg(Register::cu));
         jumpcount_ = 0;
         do {
             if (!instruction()) {
@@ -71,38 +141,38 @@ public:
     }
 
 private:
+    Word& reg(Register r) { return s_.word(r); }
+
     // One instruction cycle. False when the processor crashed and the run must end.
     bool instruction() {
         advance_ = true;
         begun_ = false;
-        s_.setReg(Register::mar, s_.reg(Register::pc));
+        reg(Register::mar).assign(reg(Register::pc));
         if (!readMemory()) {
             return crash(outOfRangeMessage);
         }
         begun_ = true;
         cell_ = counter_;
         storedCell_ = -1;
-        s_.setReg(Register::cir, s_.reg(Register::mrb));
-        // Decoded from CIR, which keeps the instruction while MRB takes the operand; the views
-        // stay valid because nothing writes CIR until the next instruction.
-        const std::string_view op = operationCode(s_.reg(Register::cir));
-        const std::string_view address = addressPart(s_.reg(Register::cir));
+        reg(Register::cir).assign(reg(Register::mrb));
+        // Decoded from CIR, which keeps the instruction while MRB takes the operand.
+        const Decoded instruction = decode(reg(Register::cir));
         if (frontEnd_.stepmode()) {
             ShortText<32> message("Step ", {});
             message.append(counter_);
             message.append(": ");
-            message.append(op);
+            message.append(instruction.op.text);
             message.append(".");
-            message.append(address);
+            message.append(instruction.address.text);
             frontEnd_.showstep(message.view());
         }
-        s_.setReg(Register::cu, ShortText<8>(addressPrefix, op).view());
-        if (!execute(op, address)) {
+        setPrefixed(reg(Register::cu), instruction.op);
+        if (!execute(operationOf(instruction.op), instruction.address)) {
             return false;
         }
         if (advance_) {
             ++counter_;
-            s_.setReg(Register::pc, bintostr8(counter_));
+            reg(Register::pc).setNumber(counter_);
         }
         if (observer_ != nullptr) {
             observer_->instructionEnded(cell_, storedCell_, !advance_);
@@ -110,14 +180,13 @@ private:
         return true;
     }
 
-    bool execute(std::string_view op, std::string_view address) {
-        const Operation operation = decode(op);
+    bool execute(Operation operation, const Part& address) {
         switch (operation) {
         case Operation::load:
             if (!readOperand(address)) {
                 return crash(outOfRangeMessage);
             }
-            s_.setReg(Register::accu1, s_.reg(Register::mrb));
+            reg(Register::accu1).assign(reg(Register::mrb));
             return true;
         case Operation::add:
         case Operation::sub:
@@ -126,23 +195,24 @@ private:
             if (!readOperand(address)) {
                 return crash(outOfRangeMessage);
             }
-            s_.setReg(Register::accu2, s_.reg(Register::mrb));
+            reg(Register::accu2).assign(reg(Register::mrb));
             arithmetic(operation);
             return true;
         case Operation::store:
-            s_.setReg(Register::mwb, s_.reg(Register::accu1));
-            s_.setReg(Register::mar, ShortText<8>(addressPrefix, address).view());
-            storedCell_ = storeTarget(address);
-            if (!store(s_, s_.reg(Register::accu1), address)) {
+            reg(Register::mwb).assign(reg(Register::accu1));
+            setPrefixed(reg(Register::mar), address);
+            storedCell_ = storedCellOf(address);
+            if (storedCell_ < 0) {
                 return crash(outOfRangeMessage);
             }
+            s_.setCell(storedCell_, reg(Register::accu1));
             return true;
         case Operation::jump:
             return jump(address);
         case Operation::jumpzero:
         case Operation::jumppos:
         case Operation::jumpfull: {
-            const int v = str8tobin(s_.reg(Register::accu1));
+            const int v = reg(Register::accu1).value();
             const bool taken = operation == Operation::jumpzero  ? v == 0
                                : operation == Operation::jumppos ? v > 0
                                                                  : v == 255;
@@ -158,8 +228,8 @@ private:
     }
 
     void arithmetic(Operation operation) {
-        const int x = str8tobin(s_.reg(Register::accu1));
-        const int y = str8tobin(s_.reg(Register::accu2));
+        const int x = reg(Register::accu1).value();
+        const int y = reg(Register::accu2).value();
         int result = 0;
         if (operation == Operation::add) {
             result = x + y;
@@ -177,50 +247,34 @@ private:
             }
             result = x / y;
         }
-        s_.setReg(Register::accu1, bintostr8(result));
+        reg(Register::accu1).setNumber(result);
     }
 
-    // MRB takes the cell that MAR names; false when MAR names none.
+    // MRB takes the cell that MAR names (fetch); false when MAR names none.
     bool readMemory() {
-        const std::optional<std::string_view> text = fetch(s_);
-        if (!text) {
+        const int index = fetchedCell(s_);
+        if (index < 0) {
             return false;
         }
-        s_.setReg(Register::mrb, *text);
+        reg(Register::mrb).assign(s_.cellWord(index));
         return true;
     }
 
-    bool readOperand(std::string_view address) {
-        s_.setReg(Register::mar, ShortText<8>(addressPrefix, address).view());
+    bool readOperand(const Part& address) {
+        setPrefixed(reg(Register::mar), address);
         return readMemory();
     }
 
-    bool jump(std::string_view address) {
+    bool jump(const Part& address) {
         if (jumpcount_ > 256) {
             return crash(infiniteIterationMessage);
         }
-        const ShortText<8> target(addressPrefix, address);
-        s_.setReg(Register::pc, target.view());
-        s_.setReg(Register::mar, target.view());
-        counter_ = str4tobin(address);
+        setPrefixed(reg(Register::pc), address);
+        reg(Register::mar).assign(reg(Register::pc));
+        counter_ = address.bits >= 0 ? address.bits : str4tobin(address.text);
         ++jumpcount_;
         advance_ = false;
         return true;
-    }
-
-    // The cell a STORE to this address writes into, -1 for none; only a recorder asks.
-    int storeTarget(std::string_view address) const {
-        if (observer_ == nullptr) {
-            return -1;
-        }
-        static constexpr std::array<std::string_view, cellCount> addresses{
-            "0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111"};
-        for (int i = 0; i < cellCount; ++i) {
-            if (address == addresses[static_cast<std::size_t>(i)]) {
-                return i;
-            }
-        }
-        return -1;
     }
 
     bool crash(std::string_view message) {

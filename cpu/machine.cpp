@@ -7,25 +7,18 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::string_view zeroWord = "00000000";
-
-// Index of the cell that an address text names: "0000" followed by digits for MAR's form, the
-// digits alone for store's form. -1 when the text is not one of the eight addresses exactly.
-int cellIndex(std::string_view address, std::size_t prefixZeros) {
-    if (address.size() != prefixZeros + 4) {
+// Index of the cell that a 4-character address names; -1 when the text is not one of "0000" to
+// "0111" exactly.
+int cellIndex(std::string_view address) {
+    if (address.size() != 4 || address[0] != '0') {
         return -1;
     }
-    for (std::size_t i = 0; i < prefixZeros + 1; ++i) {
-        if (address[i] != '0') {
-            return -1;
-        }
-    }
     int index = 0;
-    for (std::size_t i = prefixZeros + 1; i < address.size(); ++i) {
-        if (address[i] != '0' && address[i] != '1') {
+    for (const char c : address.substr(1)) {
+        if (c != '0' && c != '1') {
             return -1;
         }
-        index = index * 2 + (address[i] - '0');
+        index = index * 2 + (c - '0');
     }
     return index;
 }
@@ -41,7 +34,20 @@ int weighted(std::string_view text, std::size_t positions) {
     return value;
 }
 
+bool inNormalForm(std::string_view text) {
+    return text.size() == wordLength &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
+}
+
 } // namespace
+
+void Word::assign(std::string_view text) {
+    value_ = static_cast<std::uint8_t>(weighted(text, wordLength));
+    normal_ = inNormalForm(text);
+    if (!normal_) {
+        other_.assign(text);
+    }
+}
 
 MachineState::Subscription::Subscription(Subscription&& other) noexcept
     : state_(std::exchange(other.state_, nullptr)), id_(other.id_) {}
@@ -63,20 +69,19 @@ MachineState::Subscription::~Subscription() {
     }
 }
 
-MachineState::MachineState() {
-    registers_.fill(WordText(zeroWord));
-    cells_.fill(WordText(zeroWord));
-}
-
 void MachineState::setCell(int i, std::string_view text) {
-    WordText& cell = cells_.at(i);
-    if (cell == text) {
+    Word& cell = cells_.at(static_cast<std::size_t>(i));
+    if (cell.text() == text) {
         return;
     }
-    cell = text;
+    cell.assign(text);
+    notify(i);
+}
+
+void MachineState::notify(int cell) const {
     // Listeners must not subscribe or unsubscribe from inside the notification.
     for (const auto& entry : listeners_) {
-        entry.second(i);
+        entry.second(cell);
     }
 }
 
@@ -91,18 +96,9 @@ void MachineState::removeListener(int id) {
 }
 
 WordText bintostr8(std::int32_t n) {
-    WordText text(zeroWord);
-    int weight = 128;
-    for (std::size_t i = 0; i < 7; ++i, weight /= 2) {
-        if (n >= weight) {
-            text[i] = '1';
-            n -= weight;
-        }
-    }
-    if (n >= 1) {
-        text[7] = '1';
-    }
-    return text;
+    Word word;
+    word.setNumber(n);
+    return WordText(word.text());
 }
 
 int str8tobin(std::string_view text) {
@@ -114,7 +110,7 @@ int str4tobin(std::string_view text) {
 }
 
 std::optional<std::string_view> fetch(const MachineState& state) {
-    const int index = cellIndex(state.reg(Register::mar), 4);
+    const int index = fetchedCell(state);
     if (index < 0) {
         return std::nullopt;
     }
@@ -122,7 +118,7 @@ std::optional<std::string_view> fetch(const MachineState& state) {
 }
 
 bool store(MachineState& state, std::string_view value, std::string_view address) {
-    const int index = cellIndex(address, 0);
+    const int index = cellIndex(address);
     if (index < 0) {
         return false;
     }

@@ -2,7 +2,10 @@
 
 #include "fonts.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 
 namespace kestrix {
 
@@ -50,20 +53,51 @@ void paintDiagram(QPainter& painter, const QPalette& palette, QColor boxFill) {
 
 Diagram::Diagram(QWidget* parent) : QWidget(parent) {
     setFixedSize(clientSize);
-    setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    // The picture holds the background too, so every paint covers its whole area.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Diagram::setBoxFill(QColor fill) {
     if (fill != boxFill_) {
         boxFill_ = fill;
+        picture_ = QPixmap();
         update();
     }
 }
 
-void Diagram::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
+void Diagram::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        picture_ = QPixmap(); // the background and the texts take the palette's colours
+    }
+    QWidget::changeEvent(event);
+}
+
+void Diagram::paintWhole(QPainter& painter) const {
+    painter.fillRect(rect(), palette().brush(backgroundRole()));
     paintDiagram(painter, palette(), boxFill_);
+}
+
+void Diagram::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio ||
+        toDevice.m22() != ratio) {
+        paintWhole(painter);
+        return;
+    }
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        QPainter picturePainter(&picture_);
+        paintWhole(picturePainter);
+    }
+    for (const QRect& damaged : event->region()) {
+        const QRectF source(damaged.x() * ratio, damaged.y() * ratio, damaged.width() * ratio,
+                            damaged.height() * ratio);
+        painter.drawPixmap(QRectF(damaged), picture_, source);
+    }
 }
 
 } // namespace kestrix

@@ -3,6 +3,7 @@
 #include "cpu/machine.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -136,6 +137,10 @@ inline constexpr QRect stepButtonRect{104, 272, 89, 25};
 void paintDiagram(QPainter& painter, const QPalette& palette, QColor boxFill);
 
 // The window's client area: the painted diagram, with the fields and buttons as its children.
+// Nothing painted changes but with the box fill and the palette, while the fields and buttons
+// above it are repainted often (a run changes labels, disables buttons): the diagram is painted
+// once into a picture at the window's device pixel ratio, and each paint copies the damaged part
+// of it. A paint at another scale (a render into an image of another ratio) paints directly.
 class Diagram : public QWidget {
 public:
     explicit Diagram(QWidget* parent = nullptr);
@@ -145,9 +150,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void paintWhole(QPainter& painter) const;
+
     QColor boxFill_ = unitColour;
+    QPixmap picture_; // the whole diagram with its background; null until painted or once stale
 };
 
 } // namespace kestrix

@@ -84,11 +84,14 @@ QString cellAddress(int cell) {
 } // namespace
 
 // A run's controls: the run disables them in its order and gets all four back, enabled in the
-// fixed order, however it ends. The registers are shown as the run left them before anything
-// else happens, such as the error report of a failed run.
+// fixed order, however it ends. While the run goes on, nobody can look at the fields but through
+// a step message or the crash routine, which bring them up to date first; so a cell the run
+// changes is shown once, not at every store. The registers and cells are shown as the run left
+// them before anything else happens, such as the error report of a failed run.
 class TForm1::RunControls {
 public:
     RunControls(TForm1& window, bool stepping) : w_(window) {
+        w_.cellsShownLater_ = true;
         // A disabled button passes its focus on to the next control, which could be a cell. Keep
         // the focus with the button instead, so the run moves no focus and checks no cell.
         QWidget* focus = w_.focusWidget();
@@ -104,7 +107,8 @@ public:
         w_.Open1_->setEnabled(false);
     }
     ~RunControls() {
-        w_.showRegisters();
+        w_.cellsShownLater_ = false;
+        w_.showFields();
         w_.stepbtn_->setEnabled(true);
         w_.runbtn_->setEnabled(true);
         w_.New1_->setEnabled(true);
@@ -134,9 +138,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) 
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    // The fields are views of the machine: a write of the machine shows at once.
+    // The fields are views of the machine: a write of the machine shows at once, or during a
+    // run at the next moment the user can see it.
     cellView_ = state_.onCellChanged([this](int cell) {
-        cells_.at(static_cast<std::size_t>(cell))->showText(latin1(state_.cell(cell)));
+        if (cellsShownLater_) {
+            staleCells_ |= 1U << cell;
+        } else {
+            showCell(cell);
+        }
     });
     cellExitWatcher_ = new CellExitWatcher(this, cells_, [this] { m0Exit(); });
 }
@@ -254,12 +263,40 @@ template <class Command> bool TForm1::command(Command&& body) {
 void TForm1::showRegisters() {
     for (std::size_t i = 0; i < registerFields_.size(); ++i) {
         QLabel* field = registerFields_.at(i);
-        const QString text = latin1(state_.reg(static_cast<Register>(i)));
-        if (field->text() != text) {
-            field->setText(text);
+        const Word& word = state_.word(static_cast<Register>(i));
+        const QString text = latin1(word.text());
+        if (field->text() == text) {
+            continue;
+        }
+        field->setText(text);
+        if (!word.isNormal()) {
             field->adjustSize();
+            continue;
+        }
+        // Sizing a label to its text lays the text out, which costs more than all else between
+        // two step messages. The fields share one font, so a word's size is worked out once.
+        QSize& size = wordFieldSizes_.at(static_cast<std::size_t>(word.value()));
+        if (size.isValid()) {
+            field->resize(size);
+        } else {
+            field->adjustSize();
+            size = field->size();
         }
     }
+}
+
+void TForm1::showCell(int cell) {
+    cells_.at(static_cast<std::size_t>(cell))->showText(latin1(state_.cell(cell)));
+}
+
+void TForm1::showFields() {
+    showRegisters();
+    for (int cell = 0; cell < cellCount; ++cell) {
+        if ((staleCells_ & (1U << cell)) != 0) {
+            showCell(cell);
+        }
+    }
+    staleCells_ = 0;
 }
 
 CellEdit* TForm1::focusedCell() const {
@@ -291,13 +328,13 @@ bool TForm1::stepmode() {
 }
 
 void TForm1::showstep(std::string_view message) {
-    showRegisters(); // the box shows over the state of this moment
+    showFields(); // the box shows over the state of this moment
     showMessage(this, QMessageBox::NoIcon, titleText(), latin1(message));
 }
 
 void TForm1::crash(std::string_view message) {
+    showFields(); // the state at the crash, under the red boxes and the message
     diagram_->setBoxFill(crashedColour);
-    showRegisters();
     const QString path = document_.crashSave();
     const QString text = QStringLiteral("Your CPU has crashed, returning error message: \"") +
                          latin1(message) + QStringLiteral("\" Your program was saved to ") +

@@ -5,6 +5,7 @@
 #include "files/document.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -85,8 +86,11 @@ private:
     void About1Click();
     void m0Exit();
 
-    // Shows the registers' current texts; the cells show theirs as they change.
+    // Shows the registers' current texts; the cells show theirs as they change, or during a run
+    // when showFields is next called.
     void showRegisters();
+    void showCell(int cell);
+    void showFields();
     CellEdit* focusedCell() const;
 
     MachineState state_;
@@ -94,6 +98,7 @@ private:
 
     Diagram* diagram_ = nullptr;
     std::array<QLabel*, registerCount> registerFields_{};
+    std::array<QSize, 256> wordFieldSizes_{}; // a register field's size for each normal word
     std::array<CellEdit*, cellCount> cells_{};
     QPushButton* runbtn_ = nullptr;
     QPushButton* stepbtn_ = nullptr;
@@ -102,6 +107,8 @@ private:
     CellExitWatcher* cellExitWatcher_ = nullptr;
 
     MachineState::Subscription cellView_; // shows every cell write in its field
+    bool cellsShownLater_ = false;        // during a run: cell writes wait for showFields
+    unsigned staleCells_ = 0;             // one bit per cell whose field shows an older text
 };
 
 } // namespace kestrix

@@ -1,63 +1,16 @@
 // A second yardstick for start-up: the main window's widgets and texts built with plain Qt, with
 // no machine, document or diagram behind them. What the program takes beyond this is its own;
 // what this takes beyond the bare window is the cost of showing those texts and fields at all.
+#include "plainwindow.h"
 #include "quitafterpaint.h"
-#include "ui/fonts.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kestrix : CPU"));
-    window.setFont(kestrix::windowFont());
-    auto* client = new QWidget(&window);
-    client->setFixedSize(442, 305);
-    window.setCentralWidget(client);
-
-    const auto label = [client](const QString& text, const QFont& font, int x, int y) {
-        auto* l = new QLabel(text, client);
-        l->setTextFormat(Qt::PlainText);
-        l->setFont(font);
-        l->move(x, y);
-        l->adjustSize();
-    };
-    const QFont caption = kestrix::blackFont(11);
-    const QFont plain = kestrix::windowFont();
-    const char* units[] = {"CU",  "ALU",    "CIR", "MS (RAM)", "MWB",
-                           "MRB", "PC/SCR", "MAR", "ACCU1",    "ACCU2"};
-    for (int i = 0; i < 10; ++i) {
-        label(QString::fromLatin1(units[i]), caption, 10 + (i % 4) * 100, 10 + (i / 4) * 60);
-    }
-    for (int i = 0; i < 8; ++i) {
-        label(QStringLiteral("00000000"), plain, 40 + (i % 4) * 100, 30 + (i / 4) * 60);
-        label(QString::number(i, 2).rightJustified(4, QLatin1Char('0')), plain, 312, 84 + 24 * i);
-        auto* cell = new QLineEdit(QStringLiteral("00000000"), client);
-        cell->setMaxLength(8);
-        cell->setGeometry(344, 80 + 24 * i, 81, 21);
-    }
-    (new QPushButton(QStringLiteral("&Run"), client))->setGeometry(8, 272, 89, 25);
-    (new QPushButton(QStringLiteral("&Step"), client))->setGeometry(104, 272, 89, 25);
-
-    QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
-    for (const char* item :
-         {"&New Program", "&Open Program...", "&Save Program", "Save Program &As ...", "E&xit"}) {
-        file->addAction(QString::fromLatin1(item));
-    }
-    QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("&Copy"));
-    edit->addAction(QStringLiteral("&Paste"));
-    QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
-    for (const char* item : {"&Machine Code Reference", "&Online Manual", "&About"}) {
-        help->addAction(QString::fromLatin1(item));
-    }
-
+    kestrix::bench::buildPlainWindow(window);
     kestrix::bench::QuitAfterFirstPaint quit(window);
     window.show();
     return QApplication::exec();

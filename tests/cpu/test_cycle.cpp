@@ -161,6 +161,21 @@ QByteArrayList countdownPass() {
     return {"Step 0: 0000.0101", "Step 1: 0011.0110", "Step 2: 0010.0101", "Step 3: 1011.0000"};
 }
 
+// Writes down what an observer is told, one line per call.
+class ObserverLog : public kestrix::CycleObserver {
+public:
+    void instructionEnded(int cell, int storedCell, bool jumped) override {
+        calls << QByteArray::number(cell) + " " + QByteArray::number(storedCell) +
+                     (jumped ? " jumped" : "");
+    }
+    void runEnded(kestrix::RunEnd end, std::string_view message, int jumps) override {
+        const char* names[] = {"stop", "end of store", "crash", "division error"};
+        calls << QByteArray("end: ") + names[static_cast<int>(end)] + " " + bytes(message) + " " +
+                     QByteArray::number(jumps);
+    }
+    QByteArrayList calls;
+};
+
 } // namespace
 
 class TestCycle : public QObject {
@@ -246,6 +261,8 @@ private slots:
         addOutOfRangeRow("DIV from 12 crashes before dividing", DIV, "1100");
         addOutOfRangeRow("STORE to 8", STORE, "1000");
         addOutOfRangeRow("STORE to 15", STORE, "1111");
+        addOutOfRangeRow("LOAD from an address with a letter", LOAD, "01x1");
+        addOutOfRangeRow("STORE to an address with a letter", STORE, "010x");
 
         addEndOfStoreRow("code 0110 has no instruction", "01100101", "00000110",
                          "Step 7: 0110.0101");
@@ -324,6 +341,30 @@ private slots:
                  .steps = {"Step 0: 0000.0110", "Step 1: 0010.0101", "Step 2: 0001.0111",
                            "Step 3: 1111.0000"},
                  .cellChanges = 1});
+        addRows("JUMP to an address with a letter crashes at the next instruction fetch",
+                {.program = QByteArrayList{"1001001x"} << QByteArrayList(7, zero),
+                 .registers = {"0000001x", "0000001x", "1001001x", "00001001", zero, "1001001x",
+                               zero, zero},
+                 .crash = outOfRange,
+                 .steps = {"Step 0: 1001.001x"}});
+        addRows("STORE of a word over an odd text of the same value is a change",
+                {.program = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
+                             "0000000x", zero, zero},
+                 .registers = {"00000010", "00000011", "11110000", "00001111", zero, "11110000",
+                               zero, zero},
+                 .cells = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
+                           zero, zero, zero},
+                 .steps = {"Step 0: 0000.0110", "Step 1: 0010.0101", "Step 2: 1111.0000"},
+                 .cellChanges = 1});
+        addRows("STORE of an odd text over a word of the same value is a change",
+                {.program = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
+                             zero, "0000000x", zero},
+                 .registers = {"00000010", "00000011", "11110000", "00001111", "0000000x",
+                               "11110000", "0000000x", zero},
+                 .cells = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
+                           "0000000x", "0000000x", zero},
+                 .steps = {"Step 0: 0000.0110", "Step 1: 0010.0101", "Step 2: 1111.0000"},
+                 .cellChanges = 1});
         addRows("STORE of the text the cell holds is no change",
                 {.program = {ins(LOAD, "0101"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
                              "01010101", zero, zero},
@@ -357,6 +398,65 @@ private slots:
         }
         QCOMPARE(recorder.steps, stepping ? steps : QByteArrayList{});
         QCOMPARE(changes, cellChanges);
+    }
+
+    void observerFollowsTheRun_data() {
+        QTest::addColumn<QByteArrayList>("program");
+        QTest::addColumn<QByteArrayList>("calls");
+        const QByteArrayList countdownFrom2 = {
+            ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"), ins(JUMPPOS, "0000"),
+            ins(STOP, "0000"), "00000010",       "00000001",         zero};
+        QTest::newRow("countdown from 2")
+            << countdownFrom2
+            << QByteArrayList{"0 -1", "1 -1", "2 5",  "3 -1 jumped", "0 -1",
+                              "1 -1", "2 5",  "3 -1", "4 -1",        "end: stop  1"};
+        QTest::newRow("STORE of the text the cell holds still names the cell")
+            << QByteArrayList{ins(LOAD, "0101"),
+                              ins(STORE, "0101"),
+                              ins(STOP, "0000"),
+                              zero,
+                              zero,
+                              "01010101",
+                              zero,
+                              zero}
+            << QByteArrayList{"0 -1", "1 5", "2 -1", "end: stop  0"};
+        QTest::newRow("end of the store")
+            << QByteArrayList(8, zero) << QByteArrayList{"0 -1", "1 -1", "2 -1",
+                                                         "3 -1", "4 -1", "5 -1",
+                                                         "6 -1", "7 -1", "end: end of store  0"};
+        QTest::newRow("STORE to 8 ends its instruction, then the run")
+            << (QByteArrayList{ins(STORE, "1000")} << QByteArrayList(7, zero))
+            << QByteArrayList{"0 -1", QByteArray("end: crash ") + outOfRange + " 0"};
+        QTest::newRow("a failed instruction fetch begins no instruction")
+            << (QByteArrayList{ins(JUMP, "1001")} << QByteArrayList(7, zero))
+            << QByteArrayList{"0 -1 jumped", QByteArray("end: crash ") + outOfRange + " 1"};
+        QTest::newRow("division by zero")
+            << QByteArrayList{ins(LOAD, "0110"),
+                              ins(DIV, "0111"),
+                              zero,
+                              zero,
+                              zero,
+                              zero,
+                              "00000111",
+                              zero}
+            << QByteArrayList{"0 -1", "1 -1", "end: division error Division by zero 0"};
+    }
+    void observerFollowsTheRun() {
+        QFETCH(QByteArrayList, program);
+        QFETCH(QByteArrayList, calls);
+        MachineState state;
+        loadProgram(state, program);
+        Recorder frontEnd(state, false);
+        ObserverLog log;
+        try {
+            kestrix::run(state, frontEnd, &log);
+        } catch (const kestrix::DivisionError&) {
+            log.calls << "thrown";
+        }
+        if (calls.last().startsWith("end: division error")) {
+            calls << "thrown";
+        }
+        QCOMPARE(log.calls, calls);
     }
 
     void stepMessageShowsTheStateAfterTheFetch() {

@@ -227,6 +227,15 @@ private slots:
             << 6 << QByteArray("abc") << QByteArray("ABC") << true;
         QTest::newRow("the same twelve characters")
             << 1 << QByteArray("000001011111") << QByteArray("000001011111") << false;
+        // A word and an odd text of eight characters can read as the same number: still others.
+        QTest::newRow("an odd text of the same value onto a word")
+            << 2 << QByteArray("00000000") << QByteArray("0000000x") << true;
+        QTest::newRow("a word onto an odd text of the same value")
+            << 3 << QByteArray("0000000x") << QByteArray("00000000") << true;
+        QTest::newRow("the same odd eight characters")
+            << 4 << QByteArray("2000000a") << QByteArray("2000000a") << false;
+        QTest::newRow("another odd text of the same value")
+            << 5 << QByteArray("2000000a") << QByteArray("3000000b") << true;
     }
     void cellWriteNotifiesOnlyRealChanges() {
         QFETCH(int, cell);

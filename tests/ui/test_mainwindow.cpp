@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using kestrix::MachineState;
 using kestrix::Program;
@@ -139,6 +140,8 @@ private slots:
     void crashOfUnsavedProgram();
     void crashOfFiledProgram();
     void crashWhoseSaveFails();
+    void fieldsShowTheEndOfEveryRun_data();
+    void fieldsShowTheEndOfEveryRun();
     void enterClickAndAccessKeys_data();
     void enterClickAndAccessKeys();
     void loadedLongTextShownWhole();
@@ -475,7 +478,7 @@ void TestMainWindow::stepRunShowsEachStepOverItsState() {
               {7, "00000100"}});
     struct Behind {
         bool run, step, newProgram, open;
-        QString pc, accu1;
+        QString pc, accu1, m5;
     };
     QList<Behind> behind;
     const auto look = [&](ModalScript::Answer close) {
@@ -483,7 +486,8 @@ void TestMainWindow::stepRunShowsEachStepOverItsState() {
             behind.append({named<QPushButton>("runbtn")->isEnabled(),
                            named<QPushButton>("stepbtn")->isEnabled(),
                            named<QAction>("New1")->isEnabled(),
-                           named<QAction>("Open1")->isEnabled(), shown("pc"), shown("accu1")});
+                           named<QAction>("Open1")->isEnabled(), shown("pc"), shown("accu1"),
+                           named<QLineEdit>("m5")->text()});
             close(box);
         };
     };
@@ -499,6 +503,8 @@ void TestMainWindow::stepRunShowsEachStepOverItsState() {
                                   "Step 3: 1111.0000"};
     const QStringList pc = {"00000000", "00000001", "00000010", "00000011"};
     const QStringList accu1 = {"00000000", "00000011", "00000111", "00000111"};
+    // The STORE before the last step has written cell 5, and its field shows it.
+    const QStringList m5 = {"00000000", "00000000", "00000000", "00000111"};
     QCOMPARE(script.seen().size(), messages.size());
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const ModalRecord& box = script.seen().at(i);
@@ -510,8 +516,13 @@ void TestMainWindow::stepRunShowsEachStepOverItsState() {
         QVERIFY(!behind.at(i).newProgram && !behind.at(i).open);
         QCOMPARE(behind.at(i).pc, pc.at(i));
         QCOMPARE(behind.at(i).accu1, accu1.at(i));
+        QCOMPARE(behind.at(i).m5, m5.at(i));
     }
     QCOMPARE(shown("pc"), QStringLiteral("00000100"));
+    // Every field is sized to the text it shows now, as a label that sizes itself.
+    for (const char* reg : {"mar", "pc", "cir", "cu", "mrb", "mwb", "accu1", "accu2"}) {
+        QCOMPARE(named<QLabel>(reg)->size(), named<QLabel>(reg)->sizeHint());
+    }
     QVERIFY(named<QPushButton>("runbtn")->isEnabled());
     QVERIFY(named<QAction>("New1")->isEnabled() && named<QAction>("Open1")->isEnabled());
     QCOMPARE(window().focusWidget(), named<QPushButton>("stepbtn"));
@@ -608,7 +619,11 @@ void TestMainWindow::crashOfFiledProgram() {
 
     // LOAD 6, STORE 5, JUMP 0, for ever.
     setCells({{0, "00000110"}, {1, "00100101"}, {2, "10010000"}, {6, "10101010"}});
-    script.then(ModalScript::click(QMessageBox::Ok));
+    QString m5Behind;
+    script.then([&](QWidget* box) {
+        m5Behind = named<QLineEdit>("m5")->text();
+        ModalScript::click(QMessageBox::Ok)(box);
+    });
     QVERIFY(
         endsApplication([this] { QTest::keyClick(named<QPushButton>("runbtn"), Qt::Key_Return); }));
 
@@ -620,6 +635,7 @@ void TestMainWindow::crashOfFiledProgram() {
                  path + QLatin1Char('.'));
     QCOMPARE(fileBytes(path), programImage({"00000110", "00100101", "10010000", "00000000",
                                             "00000000", "10101010", "10101010", "00000000"}));
+    QCOMPARE(m5Behind, QStringLiteral("10101010")); // the crash text shows over the stored cell
     QVERIFY(!QFile::exists(home() + QStringLiteral("/cpu1.kxp")));
     QCOMPARE(window().document().filename(), path);
     QVERIFY(!window().document().changed());
@@ -658,6 +674,53 @@ void TestMainWindow::crashWhoseSaveFails() {
     QVERIFY(window().isVisible());
     QVERIFY(window().document().changed());
     verifyBoxes(grabDiagram(), Qt::red);
+}
+
+void TestMainWindow::fieldsShowTheEndOfEveryRun_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QString>("report"); // the error report; %1 is the home folder
+    QTest::newRow("STOP") << "11110000" << false << "";
+    QTest::newRow("end of the store") << "00000000" << false << "";
+    QTest::newRow("division error") << "01010111" << false << "Division by zero.";
+    QTest::newRow("crash whose save fails")
+        << "00001000" << true << "Cannot create file %1/cpu1.kxp.";
+}
+
+void TestMainWindow::fieldsShowTheEndOfEveryRun() {
+    QFETCH(QString, last);
+    QFETCH(bool, saveFails);
+    QFETCH(QString, report);
+    // A home folder that is a plain file: the crash file cannot be created in it.
+    const QString notAFolder = home() + QStringLiteral("/plain-file");
+    std::optional<HomeFolder> homeFolder;
+    if (saveFails) {
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        homeFolder.emplace(notAFolder);
+    }
+    // LOAD 6, STORE 5, then the instruction that ends the run; cell 7 holds the divisor 0.
+    window().machine().setCell(2, last.toStdString());
+    setCells({{0, "00000110"}, {1, "00100101"}, {6, "10101010"}});
+    QStringList m5Behind;
+    ModalScript script;
+    script.then([&](QWidget* box) {
+        m5Behind << named<QLineEdit>("m5")->text();
+        ModalScript::click(QMessageBox::Ok)(box);
+    });
+    QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton);
+
+    if (report.isEmpty()) {
+        QVERIFY(script.seen().isEmpty());
+    } else {
+        QCOMPARE(script.seen().size(), 1);
+        QCOMPARE(script.seen().at(0).text, report.arg(notAFolder));
+        QCOMPARE(m5Behind, QStringList{"10101010"}); // the report shows over the stored cell
+    }
+    QCOMPARE(named<QLineEdit>("m5")->text(), QStringLiteral("10101010"));
+    QCOMPARE(shown("mwb"), QStringLiteral("10101010"));
+    QVERIFY(window().document().changed());
+    QVERIFY(named<QPushButton>("runbtn")->isEnabled());
 }
 
 void TestMainWindow::enterClickAndAccessKeys_data() {
@@ -755,6 +818,7 @@ void TestMainWindow::loadedLongTextShownWhole() {
     QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton);
     QCOMPARE(shown("accu1"), longText);
     QCOMPARE(shown("mwb"), longText);
+    QCOMPARE(named<QLabel>("accu1")->size(), named<QLabel>("accu1")->sizeHint());
     QCOMPARE(named<QLineEdit>("m4")->text(), longText);
     QCOMPARE(named<QLineEdit>("m5")->text(), longText);
 }
