@@ -20,10 +20,10 @@ void paintText(QPainter& painter, const DiagramItem& item) {
 
 } // namespace
 
-void paintDiagram(QPainter& painter, const QPalette& palette, QColor boxFill) {
+void paintDiagram(QPainter& painter, QColor boxFill) {
     const QFont captionFont = blackFont(captionPixels);
     const QFont addressFont = windowFont();
-    painter.setPen(palette.color(QPalette::WindowText));
+    painter.setPen(unitTextColour); // every caption and address lies on a unit box
     for (const DiagramItem& item : diagramItems) {
         switch (item.kind) {
         case DiagramKind::box:
@@ -63,7 +63,7 @@ void Diagram::setBoxFill(QColor fill) {
 
 void Diagram::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    paintDiagram(painter, palette(), boxFill_);
+    paintDiagram(painter, boxFill_);
 }
 
 } // namespace kestrix

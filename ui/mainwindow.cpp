@@ -163,9 +163,15 @@ void TForm1::buildDiagram() {
         }
         auto* label = new QLabel(diagram_);
         label->setObjectName(latin1(item.name));
+        // A screen reader reads the unit as the name, and the value as the description.
         label->setAccessibleName(latin1(item.text));
         label->setTextFormat(Qt::PlainText);
         label->setFont(windowFont());
+        // On its unit box, not on the button face that the window's background role would give.
+        label->setForegroundRole(QPalette::WindowText);
+        QPalette look = label->palette();
+        look.setColor(QPalette::WindowText, unitTextColour);
+        label->setPalette(look);
         label->move(item.rect.topLeft());
         registerFields_.at(static_cast<std::size_t>(item.reg)) = label;
     }
@@ -264,6 +270,7 @@ void TForm1::showRegisters() {
         const QString text = latin1(state_.reg(static_cast<Register>(i)));
         if (field->text() != text) {
             field->setText(text);
+            field->setAccessibleDescription(text);
             field->adjustSize();
         }
     }
@@ -336,6 +343,7 @@ std::optional<QString> TForm1::chooseFile(FileDialogKind kind, const QString& na
     // Qt's own dialog behaves the same on every desktop.
     QFileDialog dialog(this, settings.title, settings.directory, settings.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails); // the patterns stay, unshown
     dialog.setAcceptMode(kind == FileDialogKind::open ? QFileDialog::AcceptOpen
                                                       : QFileDialog::AcceptSave);
     dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
