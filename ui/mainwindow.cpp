@@ -463,7 +463,8 @@ void TForm1::MachineCodeReference1Click() {
 }
 
 void TForm1::OnlineManual1Click() {
-    QDesktopServices::openUrl(manualUrl()); // nothing to report when no browser opens
+    // Nothing to report when no browser opens.
+    QDesktopServices::openUrl(manualUrl(buildMaker(), QCoreApplication::applicationDirPath()));
 }
 
 void TForm1::About1Click() {
