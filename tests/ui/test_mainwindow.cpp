@@ -405,14 +405,13 @@ void TestMainWindow::unitTextsReadOnADarkDesktop() {
                 strongest = std::max(strongest, contrast(image.pixelColor(x, y), Qt::white));
             }
         }
-        QVERIFY2(strongest >= 4.5,
-                 qPrintable(QStringLiteral("%1: %2 : 1 in %3,%4 %5x%6")
-                                .arg(text.name)
-                                .arg(strongest)
-                                .arg(area.x())
-                                .arg(area.y())
-                                .arg(area.width())
-                                .arg(area.height())));
+        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1 in %3,%4 %5x%6")
+                                                  .arg(text.name)
+                                                  .arg(strongest)
+                                                  .arg(area.x())
+                                                  .arg(area.y())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
     }
     // Everything else keeps to the desktop's colours.
     QCOMPARE(image.pixelColor(4, 4), dark.color(QPalette::Button));
