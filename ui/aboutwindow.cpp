@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <utility>
 
 namespace kestrix {
 
@@ -30,7 +31,8 @@ QLabel* addLabel(QWidget* window, const QString& name, const QString& text, cons
 
 } // namespace
 
-Tabout::Tabout(QWidget* parent) : QDialog(parent, Qt::Dialog) {
+Tabout::Tabout(Maker maker, QWidget* parent)
+    : QDialog(parent, Qt::Dialog), maker_(std::move(maker)) {
     setUpFixedWindow(*this, QStringLiteral("about"), QStringLiteral("About Kestrix : CPU"),
                      QSize(281, 162));
 }
@@ -63,7 +65,8 @@ void Tabout::buildControls() {
     addLabel(this, QStringLiteral("Label2"), QStringLiteral("CPU"), blackFont(48), 48, 56);
 
     // The notice is a link by its click alone: the arrow pointer and the plain look stay.
-    Label3 = addLabel(this, QStringLiteral("Label3"), makerNotice(), windowFont(), 176, 96);
+    Label3 =
+        addLabel(this, QStringLiteral("Label3"), makerNoticeText(maker_), windowFont(), 176, 96);
     Label3->setWordWrap(true);
     Label3->resize(98, Label3->heightForWidth(98));
     Label3->installEventFilter(this);
@@ -89,8 +92,10 @@ void Tabout::Button1Click() {
 }
 
 void Tabout::Label3Click() {
-    // Without a browser nothing opens, and nothing is reported.
-    QDesktopServices::openUrl(makerUrl());
+    // Without a browser nothing opens, and nothing is reported; without a site, nothing is asked.
+    if (!maker_.site.isEmpty()) {
+        QDesktopServices::openUrl(maker_.site);
+    }
 }
 
 bool Tabout::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fixedwindow.h"
+#include "maker.h"
 
 #include <QDialog>
 
@@ -8,11 +9,11 @@ class QLabel;
 
 namespace kestrix {
 
-// The About window, shown modally from the Help menu.
+// The About window, shown modally from the Help menu, with the notice of the build's maker.
 class Tabout : public QDialog {
     Q_OBJECT
 public:
-    explicit Tabout(QWidget* parent = nullptr);
+    explicit Tabout(Maker maker = buildMaker(), QWidget* parent = nullptr);
 
     // Shows the window modally and returns once it is closed.
     void showAbout();
@@ -29,7 +30,8 @@ private:
     void Button1Click();
     void Label3Click();
 
-    QLabel* Label3 = nullptr; // the maker's notice, a link to the maker's web site
+    Maker maker_;
+    QLabel* Label3 = nullptr; // the maker's notice, a link to the maker's web site if there is one
     FirstShowPlacement placement_;
 };
 

@@ -42,6 +42,18 @@ QString firstLine(const QString& text) {
     return text.left(end - text.begin());
 }
 
+// Whether the field would insert the key's text: printable text, without Ctrl (AltGr, which some
+// desktops report as Ctrl+Alt, still types).
+bool typesText(const QKeyEvent& key) {
+    const QString text = key.text();
+    const Qt::KeyboardModifiers ctrl = key.modifiers() & ~Qt::KeypadModifier;
+    if (text.isEmpty() || ctrl == Qt::ControlModifier ||
+        ctrl == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
 } // namespace
 
 CellEdit::CellEdit(QWidget* parent) : QLineEdit(parent), limit_(new Limit(this)) {
@@ -79,17 +91,20 @@ void CellEdit::showText(const QString& text) {
 }
 
 void CellEdit::pasteLimited() {
-    if (isReadOnly()) {
-        return;
+    const QString clipboard = firstLine(QGuiApplication::clipboard()->text());
+    if (!isReadOnly() && !clipboard.isEmpty()) {
+        insertLimited(clipboard);
     }
-    const int length = static_cast<int>(text().size());
-    const int kept = length - static_cast<int>(selectedText().size());
-    const int room = std::max(userLimit, length) - kept;
-    const QString insertion = firstLine(QGuiApplication::clipboard()->text()).left(room);
-    if (insertion.isEmpty()) {
-        return;
+}
+
+void CellEdit::insertLimited(const QString& insertion) {
+    const auto kept = text().size() - selectedText().size();
+    const QString fitting = insertion.left(std::max<qsizetype>(0, userLimit - kept));
+    if (!fitting.isEmpty()) {
+        insert(fitting);
+    } else if (hasSelectedText()) {
+        del(); // the selection goes, even where nothing can take its place
     }
-    insert(insertion);
 }
 
 void CellEdit::undoRedo(bool redo) {
@@ -114,7 +129,11 @@ bool CellEdit::event(QEvent* e) {
 }
 
 void CellEdit::keyPressEvent(QKeyEvent* e) {
-    if (e->matches(QKeySequence::Paste)) {
+    if (typesText(*e) && !isReadOnly() &&
+        text().size() - selectedText().size() + e->text().size() > userLimit) {
+        insertLimited(e->text()); // typing past the limit, as Paste would
+        e->accept();
+    } else if (e->matches(QKeySequence::Paste)) {
         pasteLimited();
         e->accept();
     } else if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {

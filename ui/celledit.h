@@ -15,11 +15,12 @@ namespace kestrix {
 //
 // The user can make the text at most eight characters long, by whatever means they edit it: keys,
 // input method, paste, middle-click selection paste, drag and drop. A text the program shows may be
-// longer and is shown whole; the user can still shorten it, but no edit of the user's makes a text
-// longer once it is past eight characters. Typing, a drop or a middle-click paste that would break
-// the limit is refused whole; Paste (the Edit menu's, the context menu's, the Paste keys when they
-// reach the field) inserts as many of the clipboard's leading characters as fit, see
-// pasteLimited().
+// longer and is shown whole until the user edits it; the user can still shorten it, but no edit of
+// the user's makes a text longer once it is past eight characters. Typing and Paste (the Edit
+// menu's, the context menu's, the Paste keys when they reach the field) remove the selection
+// first and then insert as many of their leading characters as keep the text at eight characters
+// or fewer: none when eight or more remain (see pasteLimited()). A drop, a middle-click paste or
+// an input method's text that would break the limit is refused whole.
 //
 // Keys: Ctrl+C and Ctrl+V (the Copy and Paste key sequences) are left to the window's shortcuts, so
 // the Edit menu's Copy and Paste run; when no shortcut takes them the field copies, or pastes with
@@ -43,10 +44,11 @@ public:
     // and any selection is dropped.
     void showText(const QString& text);
 
-    // The Edit menu's Paste: inserts the clipboard's text at the caret, replacing the selection,
-    // but only as many of its leading characters as keep the text at userLimit characters or fewer
-    // (or, for a longer text, no longer than it was). Only the clipboard text's first line is used.
-    // Inserting nothing (a full cell with no selection, an empty clipboard) changes nothing.
+    // The Edit menu's Paste: the clipboard's text replaces the selection at the caret, but only as
+    // many of its leading characters as keep the text at userLimit characters or fewer; when the
+    // selection's removal leaves userLimit characters or more, it only removes the selection. Only
+    // the clipboard text's first line is used; an empty clipboard changes nothing, and so does a
+    // full cell without a selection.
     void pasteLimited();
 
 signals:
@@ -62,6 +64,8 @@ protected:
 private:
     class Limit;
 
+    // Replaces the selection with as many of the text's leading characters as fit the limit.
+    void insertLimited(const QString& text);
     // Undo and redo only go back to texts the field has held, so they may pass the limit.
     void undoRedo(bool redo);
 

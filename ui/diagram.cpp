@@ -23,10 +23,10 @@ void paintText(QPainter& painter, const DiagramItem& item) {
 
 } // namespace
 
-void paintDiagram(QPainter& painter, const QPalette& palette, QColor boxFill) {
+void paintDiagram(QPainter& painter, QColor boxFill) {
     const QFont captionFont = blackFont(captionPixels);
     const QFont addressFont = windowFont();
-    painter.setPen(palette.color(QPalette::WindowText));
+    painter.setPen(unitTextColour); // every caption and address lies on a unit box
     for (const DiagramItem& item : diagramItems) {
         switch (item.kind) {
         case DiagramKind::box:
@@ -75,7 +75,7 @@ void Diagram::changeEvent(QEvent* event) {
 
 void Diagram::paintWhole(QPainter& painter) const {
     painter.fillRect(rect(), palette().brush(backgroundRole()));
-    paintDiagram(painter, palette(), boxFill_);
+    paintDiagram(painter, boxFill_);
 }
 
 void Diagram::paintEvent(QPaintEvent* event) {

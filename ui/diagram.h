@@ -21,6 +21,9 @@ inline constexpr QColor controlPathColour{255, 0, 0};
 inline constexpr QColor unitColour{255, 255, 255}; // a unit box's fill while the processor runs
 inline constexpr QColor crashedColour{255, 0, 0};  // a unit box's fill once it has crashed
 inline constexpr QColor outlineColour{0, 0, 0};    // the one-pixel outline of a unit box
+// Every text on a unit box: the boxes are white or red whatever the palette, so a dark desktop's
+// light window-text colour would all but vanish on them.
+inline constexpr QColor unitTextColour{0, 0, 0};
 
 // The window's client area, below the menu bar, in device-independent pixels.
 inline constexpr QSize clientSize{442, 305};
@@ -133,8 +136,8 @@ constexpr QRect cellRect(int cell) {
 inline constexpr QRect runButtonRect{8, 272, 89, 25};
 inline constexpr QRect stepButtonRect{104, 272, 89, 25};
 
-// Paints the diagram: boxes filled with boxFill, texts in the palette's window-text colour.
-void paintDiagram(QPainter& painter, const QPalette& palette, QColor boxFill);
+// Paints the diagram: boxes filled with boxFill, their texts in unitTextColour.
+void paintDiagram(QPainter& painter, QColor boxFill);
 
 // The window's client area: the painted diagram, with the fields and buttons as its children.
 // Nothing painted changes but with the box fill and the palette, while the fields and buttons

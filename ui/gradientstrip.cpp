@@ -19,11 +19,13 @@ GradientStrip::GradientStrip(FillDirection direction, QWidget* parent)
 
 void GradientStrip::paintEvent(QPaintEvent* /*event*/) {
     const bool brushOnTop = direction_ == FillDirection::jgdUp;
-    // The stops sit on the first and the last pixel row, so each edge shows its colour exactly.
-    QLinearGradient fill(0, 0, 0, height() - 1);
+    // The stops sit on the centres of the first and the last row of device pixels, at any scale:
+    // the edge rows show the two colours exactly and every row between is a step of the blend.
+    QPainter painter(this);
+    const qreal halfRow = 0.5 / painter.deviceTransform().m22();
+    QLinearGradient fill(0, halfRow, 0, height() - halfRow);
     fill.setColorAt(0, brushOnTop ? brushColour : gradientColour);
     fill.setColorAt(1, brushOnTop ? gradientColour : brushColour);
-    QPainter painter(this);
     painter.fillRect(rect(), fill);
 }
 

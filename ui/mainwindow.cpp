@@ -4,6 +4,7 @@
 #include "celledit.h"
 #include "diagram.h"
 #include "errorreport.h"
+#include "fixedwindow.h"
 #include "fonts.h"
 #include "maker.h"
 #include "resources.h"
@@ -12,8 +13,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,6 +51,46 @@ void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
+
+// A step message: the plain notice with OK, placed beside the main window so that the learner
+// sees the whole diagram behind it, and wide enough for its title to show whole in a window
+// manager's title bar.
+class StepMessage : public QMessageBox {
+public:
+    StepMessage(const QString& text, QWidget& window)
+        : QMessageBox(QMessageBox::NoIcon, titleText(), text, QMessageBox::Ok, &window),
+          window_(window) {
+        setTextFormat(Qt::PlainText);
+        setDefaultButton(QMessageBox::Ok);
+        setEscapeButton(QMessageBox::Ok);
+        // The box works out its own width whenever its layout changes; a button row this wide
+        // makes that width room enough for the title.
+        if (auto* buttons = findChild<QDialogButtonBox*>()) {
+            const QMargins margins = layout()->contentsMargins();
+            buttons->setMinimumWidth(titleBarWidth(windowTitle()) - margins.left() -
+                                     margins.right());
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // The box takes its size and its place over the window here; it reaches the screen after.
+        QMessageBox::showEvent(event);
+        placeWindow(*this, &window_);
+    }
+
+private:
+    // A title bar shows its title in a bold face between its buttons and margins, about two
+    // buttons of a line and a half each on either side.
+    static int titleBarWidth(const QString& title) {
+        QFont font = QApplication::font();
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(title) + 6 * metrics.height();
+    }
+
+    QWidget& window_;
+};
 
 // One image of a button glyph; the colour of its bottom-left pixel is transparent.
 QPixmap glyphImage(const QString& name) {
@@ -165,9 +208,15 @@ void TForm1::buildDiagram() {
         }
         auto* label = new QLabel(diagram_);
         label->setObjectName(latin1(item.name));
+        // A screen reader reads the unit as the name, and the value as the description.
         label->setAccessibleName(latin1(item.text));
         label->setTextFormat(Qt::PlainText);
         label->setFont(windowFont());
+        // On its unit box, not on the button face that the window's background role would give.
+        label->setForegroundRole(QPalette::WindowText);
+        QPalette look = label->palette();
+        look.setColor(QPalette::WindowText, unitTextColour);
+        label->setPalette(look);
         label->move(item.rect.topLeft());
         registerFields_.at(static_cast<std::size_t>(item.reg)) = label;
     }
@@ -269,6 +318,7 @@ void TForm1::showRegisters() {
             continue;
         }
         field->setText(text);
+        field->setAccessibleDescription(text);
         if (!word.isNormal()) {
             field->adjustSize();
             continue;
@@ -329,7 +379,8 @@ bool TForm1::stepmode() {
 
 void TForm1::showstep(std::string_view message) {
     showFields(); // the box shows over the state of this moment
-    showMessage(this, QMessageBox::NoIcon, titleText(), latin1(message));
+    StepMessage box(latin1(message), *this);
+    box.exec();
 }
 
 void TForm1::crash(std::string_view message) {
@@ -358,6 +409,7 @@ std::optional<QString> TForm1::chooseFile(FileDialogKind kind, const QString& na
     // Qt's own dialog behaves the same on every desktop.
     QFileDialog dialog(this, settings.title, settings.directory, settings.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails); // the patterns stay, unshown
     dialog.setAcceptMode(kind == FileDialogKind::open ? QFileDialog::AcceptOpen
                                                       : QFileDialog::AcceptSave);
     dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -437,7 +489,8 @@ void TForm1::MachineCodeReference1Click() {
 }
 
 void TForm1::OnlineManual1Click() {
-    QDesktopServices::openUrl(manualUrl()); // nothing to report when no browser opens
+    // Nothing to report when no browser opens.
+    QDesktopServices::openUrl(manualUrl(buildMaker(), QCoreApplication::applicationDirPath()));
 }
 
 void TForm1::About1Click() {

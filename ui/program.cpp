@@ -31,7 +31,8 @@ std::unique_ptr<TForm1> firstWindow() {
 
 Program::Program()
     : form1_(firstWindow()), ref_(std::make_unique<Tref>()), about_(std::make_unique<Tabout>()) {
-    QObject::connect(form1_.get(), &TForm1::referenceRequested, ref_.get(), &Tref::showReference);
+    QObject::connect(form1_.get(), &TForm1::referenceRequested, ref_.get(),
+                     [this] { ref_->showReference(form1_.get()); });
     QObject::connect(form1_.get(), &TForm1::aboutRequested, about_.get(), &Tabout::showAbout);
 }
 

@@ -5,6 +5,11 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -89,36 +94,78 @@ QFont sheetFont() {
     return font;
 }
 
+// The sheet's size: the window's client area wherever the screen is large enough.
+constexpr QSize sheetSize{384, 443};
+
 } // namespace
 
 Tref::Tref(QWidget* parent) : QWidget(parent, Qt::Window) {
     setUpFixedWindow(*this, QStringLiteral("ref"), QStringLiteral("Machine Code Reference"),
-                     QSize(384, 443));
+                     sheetSize);
 }
 
 void Tref::setVisible(bool visible) {
-    if (visible && !built_) {
+    if (visible && area_ == nullptr) {
         buildSheet();
     }
     QWidget::setVisible(visible);
 }
 
 void Tref::buildSheet() {
-    built_ = true;
     setFont(sheetFont());
+    // The sheet fills the window exactly; the scroll bars show only on a screen too small for it.
+    area_ = new QScrollArea(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->viewport()->setBackgroundRole(QPalette::Button);
+    auto* sheet = new QWidget(area_);
+    sheet->setFixedSize(sheetSize);
     for (const auto& [x, text] : {std::pair{8, "Command"}, std::pair{88, "Meaning"}}) {
-        QLabel* heading = addLabel(this, text, x, 8);
+        QLabel* heading = addLabel(sheet, text, x, 8);
         heading->setFont(blackFont(11));
         heading->adjustSize();
     }
     for (const ReferenceRow& row : referenceRows) {
-        addLabel(this, row.code, 8, row.y);
-        addLabel(this, row.meaning, row.meaningX, row.y, row.wrapWidth);
+        addLabel(sheet, row.code, 8, row.y);
+        addLabel(sheet, row.meaning, row.meaningX, row.y, row.wrapWidth);
     }
+    area_->setWidget(sheet);
+    sheet->setBackgroundRole(QPalette::Button);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area_);
 }
 
-void Tref::showReference() {
-    placement_.place(*this);
+void Tref::fitScreen(const QWidget* mainWindow) {
+    const QScreen* where = mainWindow != nullptr ? mainWindow->screen() : screen();
+    if (where == nullptr) {
+        return;
+    }
+    const QMargins frame = expectedFrameMargins(*this, mainWindow);
+    const QSize room = where->availableGeometry().size().shrunkBy(frame);
+    if (room.width() >= sheetSize.width() && room.height() >= sheetSize.height()) {
+        setFixedSize(sheetSize);
+        return;
+    }
+    // The window keeps to the screen; a scroll bar along one side takes room from the other.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
+    QSize fitted = sheetSize.boundedTo(room);
+    if (fitted.height() < sheetSize.height()) {
+        fitted.setWidth(std::min(room.width(), sheetSize.width() + bar));
+    }
+    if (fitted.width() < sheetSize.width()) {
+        fitted.setHeight(std::min(room.height(), fitted.height() + bar));
+    }
+    setFixedSize(fitted);
+}
+
+void Tref::showReference(const QWidget* mainWindow) {
+    if (!placement_.placed()) {
+        if (area_ == nullptr) {
+            buildSheet();
+        }
+        fitScreen(mainWindow);
+    }
+    placement_.place(*this, mainWindow);
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace kestrix {
 
 // The machine code reference: a fixed sheet beside the main window. Closing it hides it.
@@ -12,17 +14,19 @@ class Tref : public QWidget {
 public:
     explicit Tref(QWidget* parent = nullptr);
 
-    // Shows the window, centred the first time and where the user left it afterwards, and
-    // brings it to the front.
-    void showReference();
+    // Shows the window and brings it to the front. The first time it goes beside mainWindow where
+    // the screen has room, else centred; afterwards it stays where the user left it. On a screen
+    // too small for the whole sheet the window keeps to the screen and the sheet scrolls.
+    void showReference(const QWidget* mainWindow = nullptr);
 
     // The window is filled in when it is first shown, which keeps it out of the start-up.
     void setVisible(bool visible) override;
 
 private:
     void buildSheet();
+    void fitScreen(const QWidget* mainWindow);
 
-    bool built_ = false;
+    QScrollArea* area_ = nullptr; // holds the sheet once it is built
     FirstShowPlacement placement_;
 };
 

@@ -31,6 +31,9 @@ void ModalScript::poll() {
     if (modal == answered_) {
         return; // still closing after its answer
     }
+    if (!answers_.isEmpty() && QApplication::activeWindow() != modal) {
+        return; // shown, but not yet in front with the keyboard focus, where a user answers it
+    }
     ModalRecord record;
     record.className = QString::fromLatin1(modal->metaObject()->className());
     record.title = modal->windowTitle();

@@ -20,8 +20,9 @@ struct ModalRecord {
     QWidget* widget = nullptr; // valid only inside the answer
 };
 
-// Answers modal widgets as a user would: each modal widget that becomes active is recorded and
-// handed to the next queued answer. Modal boxes run nested event loops, so the answers run from a
+// Answers modal widgets as a user would: each modal widget is recorded and handed to the next
+// queued answer once it is the active window, so the answer finds the keyboard focus in it however
+// late the platform activates it. Modal boxes run nested event loops, so the answers run from a
 // timer inside those loops.
 class ModalScript : public QObject {
 public:

@@ -102,6 +102,8 @@ private slots:
     void checkCells();
 
     void typingStopsAtTheLimit();
+    void typingKeepsTheLimit_data();
+    void typingKeepsTheLimit();
     void longShownTextStaysWholeAndOnlyShrinks();
     void pasteLimited_data();
     void pasteLimited();
@@ -193,6 +195,56 @@ void TestCellEdit::typingStopsAtTheLimit() {
     QCOMPARE(c->text(), QStringLiteral("1010101z"));
 }
 
+void TestCellEdit::typingKeepsTheLimit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength"); // 0: the caret stands at selectionStart
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("full cell without a selection takes nothing") << "01100101" << 8 << 0 << "1"
+                                                                 << "01100101";
+    QTest::newRow("typed character replaces the selection") << "01100101" << 2 << 3 << "1"
+                                                            << "011101";
+    QTest::newRow("empty cell takes eight of ten") << "" << 0 << 0 << "1010101011"
+                                                   << "10101010";
+    // A longer text that the program showed: the selection goes, then nothing past eight.
+    QTest::newRow("long text with three selected only loses them")
+        << "0101010101010" << 2 << 3 << "1"
+        << "0110101010";
+    QTest::newRow("long text wholly selected takes what is typed")
+        << "0101010101010" << 0 << 13 << "111"
+        << "111";
+    QTest::newRow("long text cut to seven by the selection takes one")
+        << "0101010101010" << 0 << 6 << "11"
+        << "10101010";
+}
+
+void TestCellEdit::typingKeepsTheLimit() {
+    QFETCH(QString, text);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    showWindow();
+    CellEdit* c = w_->cell[0];
+    c->showText(text);
+    QTest::mouseClick(c, Qt::LeftButton);
+    if (selectionLength > 0) {
+        c->setSelection(selectionStart, selectionLength);
+    } else {
+        c->setCursorPosition(selectionStart);
+    }
+    QSignalSpy edited(c, &CellEdit::cellEdited);
+    QTest::keyClicks(c, typed);
+    QCOMPARE(c->text(), expected);
+    QCOMPARE(edited.isEmpty(), expected == text);
+    if (!edited.isEmpty()) {
+        QCOMPARE(edited.last().at(0).toString(), expected);
+    }
+}
+
 void TestCellEdit::longShownTextStaysWholeAndOnlyShrinks() {
     showWindow();
     CellEdit* c = w_->cell[1];
@@ -245,8 +297,16 @@ void TestCellEdit::pasteLimited_data() {
                                      << "101";
     QTest::newRow("empty clipboard keeps the selection") << "0101" << 0 << 4 << ""
                                                          << "0101";
-    QTest::newRow("long shown text keeps its length") << "0101010101010" << 0 << 2 << "1111"
-                                                      << "1101010101010";
+    // A longer text that the program showed: the selection goes, then nothing past eight.
+    QTest::newRow("long text wholly selected takes eight of sixteen")
+        << "0101010101010" << 0 << 13 << "1111000011110000"
+        << "11110000";
+    QTest::newRow("long text with three selected only loses them")
+        << "0101010101010" << 2 << 3 << "111"
+        << "0110101010";
+    QTest::newRow("long text cut to seven by the selection takes one")
+        << "0101010101010" << 0 << 6 << "111"
+        << "10101010";
 }
 
 void TestCellEdit::pasteLimited() {

@@ -7,12 +7,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 using kestrix::CellEdit;
-using kestrix::Register;
 
 class TestCellEditing : public QObject {
     Q_OBJECT
@@ -24,9 +25,9 @@ private slots:
     void typedTextIsCompletedOnTab();
     void leavingCorrectCellsWritesNothing();
     void invalidCellIsResetWhenAnotherCellIsClicked();
-    void enterRunsWithTheCellAsTyped();
-    void clickOnRunChecksTheCellsFirst();
     void copyTakesTheFocusedCellsSelectionOnly();
+    void keysThatLeaveTheCellsAlone_data();
+    void keysThatLeaveTheCellsAlone();
     void pasteKeyKeepsTheLimit();
 
 private:
@@ -108,27 +109,6 @@ void TestCellEditing::invalidCellIsResetWhenAnotherCellIsClicked() {
     QCOMPARE(machineCell(0), "00000000");
 }
 
-void TestCellEditing::enterRunsWithTheCellAsTyped() {
-    // m0 "11" is no instruction; the seven LOADs from address 0 that follow bring it to ACCU1.
-    tabToFirstCell();
-    QTest::keyClicks(cell(0), QStringLiteral("11"));
-    QTest::keyClick(cell(0), Qt::Key_Return);
-    QCOMPARE(form_->machine().reg(Register::accu1), "11");
-    QCOMPARE(QApplication::focusWidget(), cell(0));
-    QCOMPARE(cell(0)->text(), QStringLiteral("11"));
-
-    QTest::keyClick(cell(0), Qt::Key_Tab);
-    QCOMPARE(cell(0)->text(), QStringLiteral("11000000"));
-}
-
-void TestCellEditing::clickOnRunChecksTheCellsFirst() {
-    tabToFirstCell();
-    QTest::keyClicks(cell(0), QStringLiteral("11"));
-    QTest::mouseClick(runbtn(), Qt::LeftButton);
-    QCOMPARE(form_->machine().reg(Register::accu1), "11000000");
-    QCOMPARE(cell(0)->text(), QStringLiteral("11000000"));
-}
-
 void TestCellEditing::copyTakesTheFocusedCellsSelectionOnly() {
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     QTest::keyClick(runbtn(), Qt::Key_C, Qt::ControlModifier);
@@ -143,6 +123,56 @@ void TestCellEditing::copyTakesTheFocusedCellsSelectionOnly() {
     QTest::keyClick(cell(0), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10"));
     QCOMPARE(cell(0)->text(), QStringLiteral("0110"));
+}
+
+using KeyPresses = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+
+void TestCellEditing::keysThatLeaveTheCellsAlone_data() {
+    // m0 holds "1", typed with the focus left in it, or else loaded with the focus on Run.
+    QTest::addColumn<bool>("inCell");
+    QTest::addColumn<KeyPresses>("keys");
+    // The menu bar takes the focus for its keyboard navigation and gives it back: no cell check.
+    QTest::newRow("File menu opened from a cell and closed")
+        << true
+        << KeyPresses{{Qt::Key_F, Qt::AltModifier},
+                      {Qt::Key_Escape, Qt::NoModifier},
+                      {Qt::Key_Escape, Qt::NoModifier}};
+    QTest::newRow("Ctrl+V with no cell focused")
+        << false << KeyPresses{{Qt::Key_V, Qt::ControlModifier}};
+}
+
+void TestCellEditing::keysThatLeaveTheCellsAlone() {
+    QFETCH(bool, inCell);
+    QFETCH(KeyPresses, keys);
+    QGuiApplication::clipboard()->setText(QStringLiteral("11111111"));
+    if (inCell) {
+        tabToFirstCell();
+        QTest::keyClicks(cell(0), QStringLiteral("1"));
+    } else {
+        // A program whose cell 0 holds "1", opened, so that nothing is marked changed yet.
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("one.KXP")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Kestrix : CPU : MS Contents\r\n1\r\n1\r\n00000000\r\n00000000\r\n00000000\r\n"
+                   "00000000\r\n00000000\r\n00000000\r\n00000000");
+        file.close();
+        form_->document().openFile(file.fileName());
+        QVERIFY(!form_->document().changed());
+    }
+    QWidget* focus = QApplication::focusWidget();
+    const bool changed = form_->document().changed();
+    for (const auto& [key, modifiers] : keys) {
+        // A key goes to the open menu if there is one, as the keyboard's keys do.
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup != nullptr ? popup : QApplication::focusWidget(), key, modifiers);
+    }
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(cell(0)->text(), QStringLiteral("1"));
+    for (int i = 1; i < kestrix::cellCount; ++i) {
+        QCOMPARE(cell(i)->text(), QStringLiteral("00000000"));
+    }
+    QCOMPARE(form_->document().changed(), changed);
 }
 
 void TestCellEditing::pasteKeyKeepsTheLimit() {

@@ -27,7 +27,7 @@ QImage paintedDirectly(const Diagram& diagram) {
     QImage image = blankImage(diagram);
     QPainter painter(&image);
     painter.fillRect(diagram.rect(), diagram.palette().brush(QPalette::Button));
-    kestrix::paintDiagram(painter, diagram.palette(), diagram.boxFill());
+    kestrix::paintDiagram(painter, diagram.boxFill());
     return image;
 }
 

@@ -4,15 +4,20 @@
 #include "modalscript.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
+#include "ui/maker.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -25,25 +30,35 @@ using kestrix::test::ModalScript;
 
 namespace {
 
-// Takes the addresses that the program asks the desktop to open.
+// Takes the addresses that the program asks the desktop to open, in place of the browser.
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
-    explicit UrlCatcher(const QString& scheme) : scheme_(scheme) {
-        QDesktopServices::setUrlHandler(scheme_, this, "open");
+    explicit UrlCatcher(const QStringList& schemes = {QStringLiteral("http"),
+                                                      QStringLiteral("https"),
+                                                      QStringLiteral("file")})
+        : schemes_(schemes) {
+        for (const QString& scheme : schemes_) {
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+        }
     }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
+    ~UrlCatcher() override {
+        for (const QString& scheme : schemes_) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
     QList<QUrl> opened;
 
 public slots:
     void open(const QUrl& url) { opened.append(url); }
 
 private:
-    QString scheme_;
+    QStringList schemes_;
 };
 
+// The maker's web site that this build names, if any.
 QUrl makerSite() {
-    return QUrl(QStringLiteral(KESTRIX_MAKER_URL));
+    return QUrl(QString::fromUtf8(KESTRIX_MAKER_URL));
 }
 
 // The window's labels from top to bottom, left to right within a line.
@@ -76,11 +91,15 @@ void pressCloseBox(QWidget* window) {
     QCoreApplication::sendEvent(window->windowHandle(), &close);
 }
 
+// Whether the file is the program's manual page.
+bool isTheManual(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           file.readAll().contains("<title>Kestrix : CPU - Manual</title>");
+}
+
 bool isDark(QRgb pixel) {
     return qGray(pixel) < 48;
-}
-bool isLight(QRgb pixel) {
-    return qGray(pixel) > 207;
 }
 
 } // namespace
@@ -104,7 +123,10 @@ private slots:
     void aboutOverlappingWordsBothShow();
     void aboutEnterClosesEscapeDoesNot();
     void aboutCloseBoxClosesAndPositionIsKept();
-    void aboutNoticeClickOpensSiteAndStaysModal();
+    void aboutNoticeShowsAndOpensTheMakersSite_data();
+    void aboutNoticeShowsAndOpensTheMakersSite();
+    void manualUrl_data();
+    void manualUrl();
 
     void f1ShowsOneReferenceWindowInFront();
     void referenceWindowDoesNotKeepTheApplicationOpen();
@@ -322,7 +344,7 @@ void TestHelpWindows::aboutControls() {
 
     const auto* notice = about.findChild<QLabel*>(QStringLiteral("Label3"));
     QVERIFY(notice != nullptr);
-    QCOMPARE(notice->text(), QString::fromUtf8(KESTRIX_MAKER_NOTICE));
+    QVERIFY(notice->text().startsWith(QString::fromUtf8(KESTRIX_MAKER_NOTICE)));
     QCOMPARE(notice->pos(), QPoint(176, 96));
     QCOMPARE(notice->width(), 98);
     QVERIFY(notice->wordWrap());
@@ -352,27 +374,47 @@ void TestHelpWindows::aboutControls() {
 
 void TestHelpWindows::aboutStripsShadeTowardsTheEdges_data() {
     QTest::addColumn<int>("x");
-    QTest::newRow("left edge") << 0;
-    QTest::newRow("beside the icon") << 4;
-    QTest::newRow("right edge") << 280;
+    QTest::addColumn<int>("scale"); // device pixels per pixel
+    QTest::newRow("left edge") << 0 << 1;
+    QTest::newRow("beside the icon") << 4 << 1;
+    QTest::newRow("right edge") << 280 << 1;
+    QTest::newRow("beside the icon at twice the scale") << 4 << 2;
 }
 
 void TestHelpWindows::aboutStripsShadeTowardsTheEdges() {
     QFETCH(int, x);
+    QFETCH(int, scale);
     Tabout about;
     about.show();
-    const QImage image = about.grab().toImage();
-    // Upper strip, rows 8 to 32: black at its top, white at its bottom.
-    QVERIFY(isDark(image.pixel(x, 8)));
-    QVERIFY(isLight(image.pixel(x, 32)));
-    // Lower strip, rows 128 to 152: white at its top, black at its bottom.
-    QVERIFY(isLight(image.pixel(x, 128)));
-    QVERIFY(isDark(image.pixel(x, 152)));
-    // The shade changes evenly: the middle row is grey.
-    QVERIFY(!isDark(image.pixel(x, 20)) && !isLight(image.pixel(x, 20)));
+    QImage image(about.size() * scale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    about.render(&image);
+    const int column = x * scale;
+    const auto shades = [&image, column](int top, int bottom) {
+        QList<int> rows;
+        for (int y = top; y <= bottom; ++y) {
+            rows << qGray(image.pixel(column, y));
+        }
+        return rows;
+    };
+    // Each strip runs from pure black to pure white, or back, over all its rows of device pixels,
+    // a step at each row: the upper strip (rows 8 to 32) black at its top, the lower strip (rows
+    // 128 to 152) black at its bottom.
+    const QList<int> upper = shades(8 * scale, 33 * scale - 1);
+    QList<int> lower = shades(128 * scale, 153 * scale - 1);
+    std::reverse(lower.begin(), lower.end());
+    for (const QList<int>& strip : {upper, lower}) {
+        QCOMPARE(strip.constFirst(), 0);
+        QCOMPARE(strip.constLast(), 255);
+        QVERIFY(std::is_sorted(strip.begin(), strip.end()));
+        QCOMPARE(std::adjacent_find(strip.begin(), strip.end()), strip.end());
+        QVERIFY(std::abs(strip.at(strip.size() / 2) - 128) <= 255 / strip.size());
+    }
     // No outline, and nothing outside the strips.
-    QCOMPARE(image.pixelColor(x, 7), about.palette().color(QPalette::Button));
-    QCOMPARE(image.pixelColor(x, 153), about.palette().color(QPalette::Button));
+    const QColor face = about.palette().color(QPalette::Button);
+    QCOMPARE(image.pixelColor(column, 8 * scale - 1), face);
+    QCOMPARE(image.pixelColor(column, 153 * scale), face);
 }
 
 void TestHelpWindows::aboutOverlappingWordsBothShow() {
@@ -456,16 +498,37 @@ void TestHelpWindows::aboutCloseBoxClosesAndPositionIsKept() {
     QVERIFY(!about.isVisible());
 }
 
-void TestHelpWindows::aboutNoticeClickOpensSiteAndStaysModal() {
-    UrlCatcher catcher(makerSite().scheme());
-    Tabout about;
+void TestHelpWindows::aboutNoticeShowsAndOpensTheMakersSite_data() {
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QUrl>("site");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a maker with a web site")
+        << "Ada's School" << QUrl(QStringLiteral("https://example.org/cpu"))
+        << "Ada's School\nexample.org/cpu";
+    QTest::newRow("no web site: the name alone, and a click opens nothing")
+        << "Kestrix : CPU contributors" << QUrl() << "Kestrix : CPU contributors";
+}
+
+void TestHelpWindows::aboutNoticeShowsAndOpensTheMakersSite() {
+    QFETCH(QString, notice);
+    QFETCH(QUrl, site);
+    QFETCH(QString, shown);
+    UrlCatcher catcher;
+    Tabout about({notice, site});
+    QString text;
+    int noticeBottom = 0;
+    int buttonTop = 0;
     QList<QUrl> openedByClick;
     bool openAfterClick = false;
     ModalScript script;
     script.then([&](QWidget* modal) {
-        auto* notice = modal->findChild<QLabel*>(QStringLiteral("Label3"));
-        if (notice != nullptr) {
-            QTest::mouseClick(notice, Qt::LeftButton, {}, QPoint(5, 5));
+        auto* label = modal->findChild<QLabel*>(QStringLiteral("Label3"));
+        auto* button = modal->findChild<QPushButton*>(QStringLiteral("Button1"));
+        if (label != nullptr && button != nullptr) {
+            text = label->text();
+            noticeBottom = label->geometry().bottom();
+            buttonTop = button->y();
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
         }
         openedByClick = catcher.opened;
         openAfterClick = modal->isVisible() && QApplication::activeModalWidget() == modal;
@@ -473,9 +536,49 @@ void TestHelpWindows::aboutNoticeClickOpensSiteAndStaysModal() {
     });
     about.showAbout();
 
-    QCOMPARE(openedByClick, QList<QUrl>{makerSite()});
+    QCOMPARE(text, shown);
+    QVERIFY(noticeBottom < buttonTop); // both lines show above the OK button
+    QCOMPARE(openedByClick, site.isEmpty() ? QList<QUrl>{} : QList<QUrl>{site});
     QVERIFY(openAfterClick);
     QVERIFY(!about.isVisible());
+}
+
+void TestHelpWindows::manualUrl_data() {
+    QTest::addColumn<QUrl>("site");
+    QTest::addColumn<bool>("installed");   // a manual installed beside the program
+    QTest::addColumn<QString>("expected"); // "<installed>" and "<source>" stand for the copies
+    QTest::newRow("the maker's site, installed or not")
+        << QUrl(QStringLiteral("https://example.org/cpu")) << true
+        << "https://example.org/cpu/kestrixh.html";
+    QTest::newRow("no site: the installed copy") << QUrl() << true << "<installed>";
+    QTest::newRow("no site, run from the build tree: the source's copy")
+        << QUrl() << false << "<source>";
+}
+
+void TestHelpWindows::manualUrl() {
+    QFETCH(QUrl, site);
+    QFETCH(bool, installed);
+    QFETCH(QString, expected);
+    // A prefix laid out as the installation lays it out: bin/ and share/doc/kestrix-cpu/.
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString program = prefix.filePath(QStringLiteral("bin"));
+    const QString manual = prefix.filePath(QStringLiteral("share/doc/kestrix-cpu/kestrixh.html"));
+    QVERIFY(QDir().mkpath(program));
+    if (installed) {
+        QVERIFY(QDir().mkpath(QFileInfo(manual).path()));
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QUrl url = kestrix::manualUrl({QStringLiteral("Ada's School"), site}, program);
+    if (expected == QLatin1String("<installed>")) {
+        QCOMPARE(url, QUrl::fromLocalFile(manual));
+    } else if (expected == QLatin1String("<source>")) {
+        QVERIFY(url.isLocalFile());
+        QVERIFY2(isTheManual(url.toLocalFile()), qPrintable(url.toString()));
+    } else {
+        QCOMPARE(url, QUrl(expected));
+    }
 }
 
 // The Help commands on the real main window.
@@ -490,7 +593,9 @@ void TestHelpWindows::f1ShowsOneReferenceWindowInFront() {
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowActive(&ref));
-    QVERIFY(isCentredOnScreen(ref.geometry(), ref));
+    // Beside the main window where the screen has room for it (test_placement), else centred.
+    QVERIFY(!ref.frameGeometry().intersects(main.frameGeometry()) ||
+            isCentredOnScreen(ref.geometry(), ref));
 
     // Back in the main window, F1 brings the same window to the front again.
     main.activateWindow();
@@ -545,13 +650,21 @@ void TestHelpWindows::aboutCommandIsModal() {
 }
 
 void TestHelpWindows::manualCommandOpensTheManualPage() {
-    UrlCatcher catcher(makerSite().scheme());
+    UrlCatcher catcher;
     Program program;
     program.show();
     auto* manual = program.mainWindow().findChild<QAction*>(QStringLiteral("OnlineManual1"));
     QVERIFY(manual != nullptr);
     manual->trigger();
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral(KESTRIX_MAKER_URL "/kestrixh.html"))});
+    QCOMPARE(catcher.opened.size(), 1);
+    const QUrl opened = catcher.opened.constFirst();
+    if (makerSite().isEmpty()) {
+        // This build names no site: the manual opens from a file, here the source's copy.
+        QVERIFY(opened.isLocalFile());
+        QVERIFY2(isTheManual(opened.toLocalFile()), qPrintable(opened.toString()));
+    } else {
+        QCOMPARE(opened, QUrl(QString::fromUtf8(KESTRIX_MAKER_URL "/kestrixh.html")));
+    }
 }
 
 QTEST_MAIN(TestHelpWindows)

@@ -5,14 +5,17 @@
 #include "ui/celledit.h"
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
+#include "ui/fonts.h"
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
 #include "ui/resources.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,7 +110,61 @@ bool endsApplication(const std::function<void()>& action) {
     return QApplication::exec() == 0;
 }
 
-enum class Trigger { enterInCell, altRInCell, altSInCell, clickRun, clickStep, enterOnStep };
+// The relative luminance of a colour and the contrast ratio of two colours, as WCAG 2 defines
+// them; 4.5 : 1 is the least that its level AA allows for text.
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The application's palette for the life of the object, as a desktop theme sets it.
+class DesktopPalette {
+public:
+    explicit DesktopPalette(const QPalette& palette) : saved_(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~DesktopPalette() { QApplication::setPalette(saved_); }
+    DesktopPalette(const DesktopPalette&) = delete;
+    DesktopPalette& operator=(const DesktopPalette&) = delete;
+
+private:
+    QPalette saved_;
+};
+
+// A dark theme's colours: light text on dark grey.
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor face(53, 53, 53);
+    const QColor light(224, 224, 224);
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Mid, QPalette::Dark}) {
+        dark.setColor(role, face);
+    }
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, face);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                            QPalette::BrightText, QPalette::Light}) {
+        dark.setColor(role, light);
+    }
+    return dark;
+}
+
+enum class Trigger {
+    enterInCell,
+    altRInCell,
+    altSInCell,
+    clickRun,
+    clickStep,
+    enterOnStep,
+    altROnStep
+};
 enum class Answer { none, no, escape, enterThenCancel };
 
 } // namespace
@@ -125,6 +184,8 @@ private slots:
     void namedControls_data();
     void namedControls();
     void textsFitTheirBoxes();
+    void unitTextsReadOnADarkDesktop();
+    void assistiveToolsReadUnitsAndValues();
     void diagramColours_data();
     void diagramColours();
     void diagramScalesCrisply();
@@ -151,7 +212,6 @@ private slots:
     void closeAsksOnlyWhenChanged();
     void closeWhoseSaveFailsKeepsWindow();
     void fileDialogsAndNotice();
-    void aboutIsModal();
 
 private:
     TForm1& window() { return program_->mainWindow(); }
@@ -296,6 +356,110 @@ void TestMainWindow::textsFitTheirBoxes() {
     QCOMPARE(cell->geometry(), QRect(344, 80, 81, 21));
     QVERIFY(cell->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) <
             cell->contentsRect().width());
+}
+
+void TestMainWindow::unitTextsReadOnADarkDesktop() {
+    program_.reset();
+    const QPalette dark = darkPalette();
+    const DesktopPalette desktop(dark);
+    program_ = std::make_unique<Program>();
+    program_->show();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    const QImage image = grabDiagram();
+
+    // Every text on a unit box, in the area its ink can take, on the innermost box under it.
+    struct Text {
+        QString name;
+        QRect area;
+    };
+    QList<Text> texts;
+    QList<QRect> boxes;
+    for (const kestrix::DiagramItem& item : kestrix::diagramItems) {
+        const QString name = QString::fromLatin1(item.name.data(), item.name.size());
+        const QString text = QString::fromLatin1(item.text.data(), item.text.size());
+        switch (item.kind) {
+        case kestrix::DiagramKind::box:
+            boxes << item.rect;
+            break;
+        case kestrix::DiagramKind::caption:
+            texts.append({name, QRect(item.rect.topLeft(),
+                                      QFontMetrics(kestrix::blackFont(11)).size(0, text))});
+            break;
+        case kestrix::DiagramKind::address:
+            texts.append({name, QRect(item.rect.topLeft(),
+                                      QFontMetrics(kestrix::windowFont()).size(0, text))});
+            break;
+        case kestrix::DiagramKind::field:
+            texts.append({name, named<QLabel>(qPrintable(name))->geometry()});
+            break;
+        case kestrix::DiagramKind::bar:
+            break;
+        }
+    }
+    for (const Text& text : texts) {
+        QRect box;
+        for (const QRect& b : boxes) {
+            if (b.contains(text.area.topLeft()) && (box.isNull() || box.contains(b))) {
+                box = b;
+            }
+        }
+        QVERIFY2(!box.isNull(), qPrintable(text.name));
+        const QRect area = text.area & box.adjusted(1, 1, -1, -1);
+        double strongest = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                strongest = std::max(strongest, contrast(image.pixelColor(x, y), Qt::white));
+            }
+        }
+        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1 in %3,%4 %5x%6")
+                                                  .arg(text.name)
+                                                  .arg(strongest)
+                                                  .arg(area.x())
+                                                  .arg(area.y())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
+    }
+    // Everything else keeps to the desktop's colours.
+    QCOMPARE(image.pixelColor(4, 4), dark.color(QPalette::Button));
+    const QLineEdit* cell = named<QLineEdit>("m3");
+    QCOMPARE(image.pixelColor(cell->geometry().center() + QPoint(30, 0)),
+             dark.color(QPalette::Base));
+}
+
+void TestMainWindow::assistiveToolsReadUnitsAndValues() {
+    // What a screen reader reads: a register's unit as its name and its value as its
+    // description, a cell's address in its name and its text as its value, all kept current.
+    const auto read = [](QObject* object, QAccessible::Text what) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+        return face != nullptr ? face->text(what) : QStringLiteral("<not accessible>");
+    };
+    const std::pair<const char*, const char*> fields[] = {
+        {"mar", "MAR"}, {"pc", "PC/SCR"}, {"cir", "CIR"},     {"cu", "CU"},
+        {"mrb", "MRB"}, {"mwb", "MWB"},   {"accu1", "ACCU1"}, {"accu2", "ACCU2"},
+    };
+    for (const auto& [name, unit] : fields) {
+        QCOMPARE(read(named<QLabel>(name), QAccessible::Name), QString::fromLatin1(unit));
+        QCOMPARE(read(named<QLabel>(name), QAccessible::Description), QStringLiteral("00000000"));
+    }
+    setCells({{0, "00000110"}, {1, "11110000"}, {6, "00000011"}}); // LOAD 6, STOP
+    QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton);
+    QCOMPARE(read(named<QLabel>("accu1"), QAccessible::Description), QStringLiteral("00000011"));
+    for (const auto& [name, unit] : fields) {
+        QCOMPARE(read(named<QLabel>(name), QAccessible::Name), QString::fromLatin1(unit));
+        QCOMPARE(read(named<QLabel>(name), QAccessible::Description), shown(name));
+    }
+
+    for (int i = 0; i < kestrix::cellCount; ++i) {
+        auto* cell = named<QLineEdit>(qPrintable(QStringLiteral("m%1").arg(i)));
+        const QString address = QString::number(i, 2).rightJustified(4, QLatin1Char('0'));
+        QVERIFY(read(cell, QAccessible::Name).contains(address));
+        QCOMPARE(read(cell, QAccessible::Value), QString::fromLatin1(machine().cell(i)));
+    }
+    auto* m7 = named<QLineEdit>("m7");
+    QTest::mouseClick(m7, Qt::LeftButton);
+    QTest::keyClick(m7, Qt::Key_End);
+    QTest::keyClick(m7, Qt::Key_Backspace);
+    QCOMPARE(read(m7, QAccessible::Value), QStringLiteral("0000000"));
 }
 
 void TestMainWindow::diagramColours_data() {
@@ -741,6 +905,10 @@ void TestMainWindow::enterClickAndAccessKeys_data() {
                                                          << "stepbtn";
     QTest::newRow("Enter on Step steps") << Trigger::enterOnStep << true << "11000000"
                                          << "stepbtn";
+    // Run disables Step, which has the focus: the focus stays with it rather than pass on.
+    QTest::newRow("Alt+R on Step runs and leaves the focus on Step")
+        << Trigger::altROnStep << false << "11000000"
+        << "stepbtn";
 }
 
 void TestMainWindow::enterClickAndAccessKeys() {
@@ -778,6 +946,10 @@ void TestMainWindow::enterClickAndAccessKeys() {
     case Trigger::enterOnStep:
         QTest::keyClick(m0, Qt::Key_Tab, Qt::ShiftModifier);
         QTest::keyClick(named<QPushButton>("stepbtn"), Qt::Key_Return);
+        break;
+    case Trigger::altROnStep:
+        QTest::keyClick(m0, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(named<QPushButton>("stepbtn"), Qt::Key_R, Qt::AltModifier);
         break;
     }
     // An access key clicks its button a moment later.
@@ -953,6 +1125,7 @@ void TestMainWindow::fileDialogsAndNotice() {
         bool confirmsOverwrite;
         QString suffix;
         QStringList filters;
+        QString filterShown; // what the file type box shows
         QStringList proposed;
     };
     QList<Seen> dialogs;
@@ -960,9 +1133,11 @@ void TestMainWindow::fileDialogsAndNotice() {
         return [&dialogs, then](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog != nullptr);
+            const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             dialogs.append({dialog->acceptMode(), dialog->fileMode(),
                             !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                             dialog->defaultSuffix(), dialog->nameFilters(),
+                            types != nullptr ? types->currentText() : QString(),
                             dialog->selectedFiles()});
             then(modal);
         };
@@ -1000,17 +1175,11 @@ void TestMainWindow::fileDialogsAndNotice() {
     for (const Seen& dialog : dialogs) {
         QCOMPARE(dialog.suffix, QStringLiteral("KXP"));
         QCOMPARE(dialog.filters.size(), 1);
-        QVERIFY(dialog.filters.constFirst().startsWith(QStringLiteral("Kestrix : CPU Programs")));
+        // Shown by its name alone; the patterns still pick the files.
+        QCOMPARE(dialog.filterShown, QStringLiteral("Kestrix : CPU Programs"));
+        QVERIFY(dialog.filters.constFirst().startsWith(QStringLiteral("Kestrix : CPU Programs (")));
+        QVERIFY(dialog.filters.constFirst().contains(QStringLiteral("*.KXP")));
     }
-}
-
-void TestMainWindow::aboutIsModal() {
-    ModalScript script;
-    script.then(ModalScript::closeBox());
-    named<QAction>("About1")->trigger();
-    QCOMPARE(script.seen().size(), 1);
-    QCOMPARE(script.seen().at(0).className, QStringLiteral("kestrix::Tabout"));
-    QVERIFY(!program_->aboutWindow().isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
