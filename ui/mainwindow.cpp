@@ -7,6 +7,7 @@
 #include "fonts.h"
 #include "maker.h"
 #include "resources.h"
+#include "ui/wordtip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,20 @@ QIcon glyph(const QString& normal, const QString& disabled) {
     icon.addPixmap(glyphImage(normal), QIcon::Normal);
     icon.addPixmap(glyphImage(disabled), QIcon::Disabled);
     return icon;
+}
+
+// What the field's word means, as its tooltip and as the description a screen reader reads.
+void showWordTip(QWidget& field, const QString& text, WordField kind) {
+    const QByteArray bytes = text.toLatin1();
+    const std::string tip =
+        wordTip(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kind);
+    field.setToolTip(richToolTip(tip));
+    field.setAccessibleDescription(latin1(tip));
+}
+
+WordField wordField(Register reg) {
+    return reg == Register::cir || reg == Register::mrb ? WordField::instruction
+                                                        : WordField::number;
 }
 
 QString cellAddress(int cell) {
@@ -191,6 +206,8 @@ void TForm1::buildDiagram() {
         cell->setAccessibleName(QStringLiteral("Memory cell ") + cellAddress(i));
         cell->setFont(windowFont());
         cell->setGeometry(cellRect(i));
+        connect(cell, &QLineEdit::textChanged, cell,
+                [cell](const QString& text) { showWordTip(*cell, text, WordField::cell); });
         cell->showText(latin1(state_.cell(i)));
         // Typing is the cell's value at once; the machine tells the document.
         connect(cell, &CellEdit::cellEdited, this,
@@ -265,6 +282,7 @@ void TForm1::showRegisters() {
         if (field->text() != text) {
             field->setText(text);
             field->adjustSize();
+            showWordTip(*field, text, wordField(static_cast<Register>(i)));
         }
     }
 }
