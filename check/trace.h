@@ -14,12 +14,12 @@ namespace kestrix {
 // One instruction of a run, as a trace table shows it: where it came from, what it was, and the
 // registers as it left them.
 struct TraceRow {
-    int step = 0;          // 1, 2, ... within its run
-    int cell = 0;          // the cell the instruction came from (0 to 7)
-    WordText cir;          // the instruction as fetched
-    WordText operation;    // its operation code part
-    WordText address;      // its address part
-    std::string_view name; // "LOAD" ... "STOP", or "no instruction"
+    int step = 0;                                  // 1, 2, ... within its run
+    int cell = 0;                                  // the cell the instruction came from (0 to 7)
+    WordText cir;                                  // the instruction as fetched
+    WordText operation;                            // its operation code part
+    WordText address;                              // its address part
+    std::string_view name;                         // "LOAD" ... "STOP", or "no instruction"
     std::array<WordText, registerCount> registers; // after the instruction, in Register order
     int changedCell = -1;                          // the cell whose text it changed, else -1
     WordText oldText;                              // that cell's text before
@@ -45,6 +45,12 @@ public:
     bool ended() const;
     const TraceRun& current() const;
     TraceRun take();
+
+private:
+    const MachineState& state_;
+    std::array<WordText, cellCount> cells_; // as the last instruction left them
+    TraceRun run_;
+    bool ended_ = false;
 };
 
 enum class TraceFormat { text, csv, markdown, html, json };
@@ -53,5 +59,10 @@ enum class TraceFormat { text, csv, markdown, html, json };
 // Latin-1). The output depends on the runs alone, so the same run gives the same bytes from
 // kestrix-check and from the window's export.
 std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format);
+
+// How a run ended in one word, as the JSON outputs name it: "stop", "end", "crash", "divzero".
+std::string_view endName(RunEnd end);
+// The last row of a trace, in words: "STOP ended the run after 4 instructions and 0 jumps."
+std::string describeEnd(const TraceRun& run);
 
 } // namespace kestrix

@@ -1,5 +1,7 @@
 #include "cycle.h"
 
+#include "instructions.h"
+
 #include <algorithm>
 #include <array>
 
@@ -39,49 +41,12 @@ private:
     std::size_t size_ = 0;
 };
 
-// Characters from+1 to from+4 of an instruction text, fewer where the text is shorter.
-std::string_view part(std::string_view text, std::size_t from) {
-    return from < text.size() ? text.substr(from, 4) : std::string_view();
-}
-
 constexpr std::string_view addressPrefix = "0000";
-
-enum class Operation {
-    load,
-    add,
-    store,
-    sub,
-    mul,
-    div,
-    jump,
-    jumpzero,
-    jumppos,
-    jumpfull,
-    stop,
-    none
-};
 
 // The operation code is compared as a whole text; anything else is no instruction.
 Operation decode(std::string_view op) {
-    static constexpr std::array<std::pair<std::string_view, Operation>, 11> codes{{
-        {"0000", Operation::load},
-        {"0001", Operation::add},
-        {"0010", Operation::store},
-        {"0011", Operation::sub},
-        {"0100", Operation::mul},
-        {"0101", Operation::div},
-        {"1001", Operation::jump},
-        {"1010", Operation::jumpzero},
-        {"1011", Operation::jumppos},
-        {"1100", Operation::jumpfull},
-        {"1111", Operation::stop},
-    }};
-    for (const auto& [code, operation] : codes) {
-        if (op == code) {
-            return operation;
-        }
-    }
-    return Operation::none;
+    const Instruction* instruction = findInstruction(op);
+    return instruction != nullptr ? instruction->operation : Operation::none;
 }
 
 class Cycle {
@@ -120,8 +85,8 @@ private:
         s_.setReg(Register::cir, s_.reg(Register::mrb));
         // Decoded from CIR, which keeps the instruction while MRB takes the operand; the views
         // stay valid because nothing writes CIR until the next instruction.
-        const std::string_view op = part(s_.reg(Register::cir), 0);
-        const std::string_view address = part(s_.reg(Register::cir), 4);
+        const std::string_view op = operationCode(s_.reg(Register::cir));
+        const std::string_view address = addressPart(s_.reg(Register::cir));
         if (frontEnd_.stepmode()) {
             ShortText<32> message("Step ", {});
             message.append(counter_);

@@ -1,7 +1,7 @@
 # Installs the Debian packages that are missing; sourced by ./kestrix and the helper scripts.
 
 build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
-    fonts-liberation)
+    fonts-liberation libtomlplusplus-dev)
 test_packages=(clang libclang-rt-14-dev libbenchmark-dev desktop-file-utils dpkg-dev)
 
 ensure_packages() {

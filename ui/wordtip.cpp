@@ -1,5 +1,6 @@
 #include "ui/wordtip.h"
 
+#include "check/textout.h"
 #include "cpu/instructions.h"
 #include "cpu/machine.h"
 #include "ui/cellcheck.h"
@@ -15,10 +16,6 @@ constexpr std::size_t addressLength = 4;
 
 bool isBinary(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return c == '0' || c == '1'; });
-}
-
-bool isNormalWord(std::string_view text) {
-    return text.size() == wordLength && isBinary(text);
 }
 
 std::string quoted(std::string_view text) {
@@ -66,6 +63,30 @@ std::string target(std::string_view address) {
     return quoted(address) + ": an address part that names no cell";
 }
 
+// The word that joins an instruction's name to the cell it addresses ("LOAD from cell 0110");
+// none for an instruction that ignores its address part.
+std::string_view preposition(Operation operation) {
+    switch (operation) {
+    case Operation::load:
+    case Operation::add:
+    case Operation::sub:
+    case Operation::mul:
+    case Operation::div:
+        return "from";
+    case Operation::store:
+        return "into";
+    case Operation::jump:
+    case Operation::jumpzero:
+    case Operation::jumppos:
+    case Operation::jumpfull:
+        return "to";
+    case Operation::stop:
+    case Operation::none:
+        return {};
+    }
+    return {};
+}
+
 // The meaning, with the address part in place of "xxxx" where it is one.
 std::string meaningOf(const Instruction& instruction, std::string_view address) {
     std::string meaning(instruction.meaning);
@@ -79,10 +100,8 @@ std::string meaningOf(const Instruction& instruction, std::string_view address) 
 // As the cycle decodes it: the first four characters are the operation code, the next four the
 // address part; fewer where the text is shorter.
 std::string instructionLines(std::string_view text) {
-    const std::string_view code = text.substr(0, std::min(text.size(), addressLength));
-    const std::string_view address = text.size() > addressLength
-                                         ? text.substr(addressLength, addressLength)
-                                         : std::string_view();
+    const std::string_view code = operationCode(text);
+    const std::string_view address = addressPart(text);
     std::string head = text.empty() ? quoted(text) : std::string(code);
     if (!address.empty()) {
         head += ' ';
@@ -94,9 +113,9 @@ std::string instructionLines(std::string_view text) {
         return head + std::string(noInstructionName);
     }
     head += instruction->name;
-    if (instruction->usesAddress()) {
+    if (const std::string_view joint = preposition(instruction->operation); !joint.empty()) {
         head += ' ';
-        head += instruction->preposition;
+        head += joint;
         head += ' ';
         head += target(address);
     }

@@ -1,0 +1,459 @@
+#include "trace.h"
+
+#include "check/textout.h"
+#include "cpu/instructions.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrix {
+
+namespace {
+
+// The registers a trace table shows after each instruction, in its column order; CIR has a
+// column of its own before them.
+constexpr std::array<Register, 7> shownRegisters{Register::pc,   Register::mar, Register::mrb,
+                                                 Register::mwb,  Register::cu,  Register::accu1,
+                                                 Register::accu2};
+constexpr std::array<std::string_view, 7> shownNames{"PC", "MAR",   "MRB",  "MWB",
+                                                     "CU", "ACCU1", "ACCU2"};
+constexpr std::array<std::string_view, 7> jsonNames{"pc", "mar",   "mrb",  "mwb",
+                                                    "cu", "accu1", "accu2"};
+
+const WordText& registerText(const TraceRow& row, Register r) {
+    return row.registers[static_cast<std::size_t>(r)];
+}
+
+// "0101", the address of a cell as the window writes it beside the cell.
+std::string cellAddress(int cell) {
+    return bintostr8(cell).substr(4);
+}
+
+// A register or cell text for a reader: an empty one would leave no trace in a table.
+std::string shownText(std::string_view text) {
+    return text.empty() ? std::string("(empty)") : latin1ToUtf8(text);
+}
+
+// A text with its value where it is a normal word: "00000101 (5)".
+std::string textAndValue(std::string_view text) {
+    std::string out = shownText(text);
+    if (isNormalWord(text)) {
+        out += " (" + std::to_string(str8tobin(text)) + ")";
+    }
+    return out;
+}
+
+std::string changedText(const TraceRow& row) {
+    if (row.changedCell < 0) {
+        return {};
+    }
+    return cellAddress(row.changedCell) + ": " + shownText(row.oldText) + " -> " +
+           shownText(row.newText);
+}
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string runHeading(std::size_t index) {
+    return "Run " + std::to_string(index + 1);
+}
+
+// The columns of the text, Markdown and HTML tables, and one row's cells, as UTF-8.
+constexpr std::array<std::string_view, 14> tableHeadings{
+    "Step", "Cell", "CIR", "Code", "Address", "Instruction", "PC",
+    "MAR",  "MRB",  "MWB", "CU",   "ACCU1",   "ACCU2",       "Changed"};
+constexpr std::size_t endColumn = 5; // where the last row puts its words: the Instruction column
+
+std::array<std::string, tableHeadings.size()> tableCells(const TraceRow& row) {
+    std::array<std::string, tableHeadings.size()> cells;
+    cells[0] = std::to_string(row.step);
+    cells[1] = cellAddress(row.cell);
+    cells[2] = shownText(row.cir);
+    cells[3] = latin1ToUtf8(row.operation);
+    cells[4] = latin1ToUtf8(row.address);
+    cells[5] = std::string(row.name);
+    for (std::size_t i = 0; i < shownRegisters.size(); ++i) {
+        cells[6 + i] = textAndValue(registerText(row, shownRegisters[i]));
+    }
+    cells[13] = changedText(row);
+    return cells;
+}
+
+// Characters, not bytes: every column lines up in a terminal.
+std::size_t displayWidth(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }));
+}
+
+void appendTextRow(std::string& out, std::span<const std::string> cells,
+                   std::span<const std::size_t> widths) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        line += cells[i];
+        if (i + 1 < cells.size()) {
+            line.append(widths[i] - displayWidth(cells[i]) + 2, ' ');
+        }
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out += '\n';
+}
+
+std::string writeText(std::span<const TraceRun> runs) {
+    std::string out;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (r > 0) {
+            out += '\n';
+        }
+        out += runHeading(r) + "\n";
+        std::vector<std::array<std::string, tableHeadings.size()>> rows;
+        for (const TraceRow& row : runs[r].rows) {
+            rows.push_back(tableCells(row));
+        }
+        std::array<std::size_t, tableHeadings.size()> widths{};
+        std::array<std::string, tableHeadings.size()> headings;
+        for (std::size_t i = 0; i < tableHeadings.size(); ++i) {
+            headings[i] = std::string(tableHeadings[i]);
+            widths[i] = headings[i].size();
+            for (const auto& cells : rows) {
+                widths[i] = std::max(widths[i], displayWidth(cells[i]));
+            }
+        }
+        appendTextRow(out, headings, widths);
+        for (const auto& cells : rows) {
+            appendTextRow(out, cells, widths);
+        }
+        out += "End: " + describeEnd(runs[r]) + "\n";
+    }
+    return out;
+}
+
+void appendCsvRow(std::string& out, std::span<const std::string> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        appendCsvField(out, fields[i]);
+    }
+    out += "\r\n";
+}
+
+std::string writeCsv(std::span<const TraceRun> runs) {
+    std::vector<std::string> headings{"run",  "step",    "cell",       "cir",
+                                      "code", "address", "instruction"};
+    for (const std::string_view name : jsonNames) {
+        headings.emplace_back(name);
+        headings.emplace_back(std::string(name) + " value");
+    }
+    headings.insert(headings.end(), {"changed cell", "old text", "new text"});
+    std::string out;
+    appendCsvRow(out, headings);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string run = std::to_string(r + 1);
+        for (const TraceRow& row : runs[r].rows) {
+            std::vector<std::string> fields{run,
+                                            std::to_string(row.step),
+                                            cellAddress(row.cell),
+                                            latin1ToUtf8(row.cir),
+                                            latin1ToUtf8(row.operation),
+                                            latin1ToUtf8(row.address),
+                                            std::string(row.name)};
+            for (const Register reg : shownRegisters) {
+                const WordText& text = registerText(row, reg);
+                fields.push_back(latin1ToUtf8(text));
+                fields.push_back(isNormalWord(text) ? std::to_string(str8tobin(text)) : "");
+            }
+            if (row.changedCell >= 0) {
+                fields.push_back(cellAddress(row.changedCell));
+                fields.push_back(latin1ToUtf8(row.oldText));
+                fields.push_back(latin1ToUtf8(row.newText));
+            } else {
+                fields.insert(fields.end(), 3, std::string());
+            }
+            appendCsvRow(out, fields);
+        }
+        std::vector<std::string> last(headings.size());
+        last[0] = run;
+        last[1] = "end";
+        last[endColumn + 1] = describeEnd(runs[r]);
+        appendCsvRow(out, last);
+    }
+    return out;
+}
+
+// Markdown's own characters in a table cell are escaped, so a text shows as it is.
+void appendMarkdownCell(std::string& out, std::string_view utf8) {
+    for (const char ch : utf8) {
+        if (std::string_view("\\|*_`[]<&~").find(ch) != std::string_view::npos) {
+            out += '\\';
+        }
+        out += ch;
+    }
+}
+
+void appendMarkdownRow(std::string& out, std::span<const std::string> cells) {
+    out += '|';
+    for (const std::string& cell : cells) {
+        out += ' ';
+        appendMarkdownCell(out, cell);
+        out += " |";
+    }
+    out += '\n';
+}
+
+std::string writeMarkdown(std::span<const TraceRun> runs) {
+    std::string out;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (r > 0) {
+            out += '\n';
+        }
+        out += "## " + runHeading(r) + "\n\n|";
+        for (const std::string_view heading : tableHeadings) {
+            out += " " + std::string(heading) + " |";
+        }
+        out += "\n|";
+        for (std::size_t i = 0; i < tableHeadings.size(); ++i) {
+            out += i == 0 ? " ---: |" : " --- |";
+        }
+        out += '\n';
+        for (const TraceRow& row : runs[r].rows) {
+            appendMarkdownRow(out, tableCells(row));
+        }
+        std::array<std::string, tableHeadings.size()> last;
+        last[0] = "End";
+        last[endColumn] = describeEnd(runs[r]);
+        appendMarkdownRow(out, last);
+    }
+    return out;
+}
+
+constexpr std::string_view htmlHead = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Trace table</title>
+<style>
+body { font-family: sans-serif; color: #000; background: #fff; margin: 1.5em; }
+h1 { font-size: 1.4em; }
+h2 { font-size: 1.1em; margin-top: 1.5em; }
+table { border-collapse: collapse; }
+th, td { border: 1px solid #000; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }
+td { font-family: monospace; white-space: nowrap; }
+th { background: #fff; border-bottom-width: 2px; }
+tr.end td { font-family: sans-serif; font-weight: bold; white-space: normal; }
+@media print {
+  body { margin: 0; font-size: 9pt; }
+  h2 { break-after: avoid; }
+  tr { break-inside: avoid; }
+  thead { display: table-header-group; }
+}
+</style>
+</head>
+<body>
+<h1>Trace table</h1>
+)";
+
+std::string writeHtml(std::span<const TraceRun> runs) {
+    std::string out(htmlHead);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        out += "<h2>" + runHeading(r) + "</h2>\n<table>\n<thead><tr>";
+        for (const std::string_view heading : tableHeadings) {
+            out += "<th>" + std::string(heading) + "</th>";
+        }
+        out += "</tr></thead>\n<tbody>\n";
+        for (const TraceRow& row : runs[r].rows) {
+            out += "<tr>";
+            for (const std::string& cell : tableCells(row)) {
+                out += "<td>";
+                appendHtml(out, cell);
+                out += "</td>";
+            }
+            out += "</tr>\n";
+        }
+        out += "<tr class=\"end\"><td>End</td><td colspan=\"" +
+               std::to_string(tableHeadings.size() - 1) + "\">";
+        appendHtml(out, describeEnd(runs[r]));
+        out += "</td></tr>\n</tbody>\n</table>\n";
+    }
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+void appendJsonText(std::string& out, std::string_view bytes) {
+    appendJsonString(out, latin1ToUtf8(bytes));
+}
+
+void appendJsonWord(std::string& out, std::string_view bytes) {
+    out += "{\"text\": ";
+    appendJsonText(out, bytes);
+    out += ", \"value\": ";
+    out += isNormalWord(bytes) ? std::to_string(str8tobin(bytes)) : "null";
+    out += '}';
+}
+
+std::string writeJson(std::span<const TraceRun> runs) {
+    std::string out = "{\n  \"runs\": [";
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const TraceRun& run = runs[r];
+        out += r > 0 ? ",\n" : "\n";
+        out += "    {\n      \"run\": " + std::to_string(r + 1) + ",\n      \"rows\": [";
+        for (std::size_t i = 0; i < run.rows.size(); ++i) {
+            const TraceRow& row = run.rows[i];
+            out += i > 0 ? ",\n" : "\n";
+            out += "        {\"step\": " + std::to_string(row.step) +
+                   ", \"cell\": " + std::to_string(row.cell) + ", \"cir\": ";
+            appendJsonText(out, row.cir);
+            out += ", \"code\": ";
+            appendJsonText(out, row.operation);
+            out += ", \"address\": ";
+            appendJsonText(out, row.address);
+            out += ", \"instruction\": ";
+            appendJsonString(out, row.name);
+            out += ", \"registers\": {";
+            for (std::size_t k = 0; k < shownRegisters.size(); ++k) {
+                if (k > 0) {
+                    out += ", ";
+                }
+                appendJsonString(out, jsonNames[k]);
+                out += ": ";
+                appendJsonWord(out, registerText(row, shownRegisters[k]));
+            }
+            out += "}, \"changed\": ";
+            if (row.changedCell >= 0) {
+                out += "{\"cell\": " + std::to_string(row.changedCell) + ", \"old\": ";
+                appendJsonText(out, row.oldText);
+                out += ", \"new\": ";
+                appendJsonText(out, row.newText);
+                out += '}';
+            } else {
+                out += "null";
+            }
+            out += '}';
+        }
+        out += run.rows.empty() ? "],\n" : "\n      ],\n";
+        out += "      \"end\": ";
+        appendJsonString(out, endName(run.end));
+        out += ",\n      \"message\": ";
+        if (run.message.empty()) {
+            out += "null";
+        } else {
+            appendJsonText(out, run.message);
+        }
+        out += ",\n      \"instructions\": " + std::to_string(run.rows.size()) +
+               ",\n      \"jumps\": " + std::to_string(run.jumps) + ",\n      \"summary\": ";
+        appendJsonString(out, describeEnd(run));
+        out += "\n    }";
+    }
+    out += runs.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+} // namespace
+
+TraceRecorder::TraceRecorder(const MachineState& state) : state_(state) {
+    for (int i = 0; i < cellCount; ++i) {
+        cells_[static_cast<std::size_t>(i)] = state.cell(i);
+    }
+}
+
+void TraceRecorder::instructionEnded(int cell, int storedCell, bool /*jumped*/) {
+    TraceRow row;
+    row.step = static_cast<int>(run_.rows.size()) + 1;
+    row.cell = cell;
+    row.cir = state_.reg(Register::cir);
+    row.operation = operationCode(row.cir);
+    row.address = addressPart(row.cir);
+    row.name = instructionName(row.operation);
+    for (int r = 0; r < registerCount; ++r) {
+        row.registers[static_cast<std::size_t>(r)] = state_.reg(static_cast<Register>(r));
+    }
+    if (storedCell >= 0) {
+        WordText& before = cells_[static_cast<std::size_t>(storedCell)];
+        const std::string_view after = state_.cell(storedCell);
+        if (before != after) {
+            row.changedCell = storedCell;
+            row.oldText = std::move(before);
+            row.newText = after;
+            before = after;
+        }
+    }
+    run_.rows.push_back(std::move(row));
+}
+
+void TraceRecorder::runEnded(RunEnd end, std::string_view message, int jumps) {
+    run_.end = end;
+    run_.message = message;
+    run_.jumps = jumps;
+    ended_ = true;
+}
+
+bool TraceRecorder::ended() const {
+    return ended_;
+}
+
+const TraceRun& TraceRecorder::current() const {
+    return run_;
+}
+
+TraceRun TraceRecorder::take() {
+    TraceRun taken = std::exchange(run_, TraceRun{});
+    ended_ = false;
+    for (int i = 0; i < cellCount; ++i) {
+        cells_[static_cast<std::size_t>(i)] = state_.cell(i);
+    }
+    return taken;
+}
+
+std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format) {
+    switch (format) {
+    case TraceFormat::text:
+        return writeText(runs);
+    case TraceFormat::csv:
+        return writeCsv(runs);
+    case TraceFormat::markdown:
+        return writeMarkdown(runs);
+    case TraceFormat::html:
+        return writeHtml(runs);
+    case TraceFormat::json:
+        return writeJson(runs);
+    }
+    return {};
+}
+
+std::string_view endName(RunEnd end) {
+    switch (end) {
+    case RunEnd::stop:
+        return "stop";
+    case RunEnd::endOfStore:
+        return "end";
+    case RunEnd::crash:
+        return "crash";
+    case RunEnd::divisionError:
+        return "divzero";
+    }
+    return {};
+}
+
+std::string describeEnd(const TraceRun& run) {
+    std::string what;
+    switch (run.end) {
+    case RunEnd::stop:
+        what = "STOP ended the run";
+        break;
+    case RunEnd::endOfStore:
+        what = "The run reached the end of the store";
+        break;
+    case RunEnd::crash:
+        what = "The processor crashed (" + latin1ToUtf8(run.message) + ")";
+        break;
+    case RunEnd::divisionError:
+        what = "Division by zero ended the run";
+        break;
+    }
+    return what + " after " + counted(run.rows.size(), "instruction", "instructions") + " and " +
+           counted(static_cast<std::size_t>(run.jumps), "jump", "jumps") + ".";
+}
+
+} // namespace kestrix
