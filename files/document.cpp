@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kestrix {
 
@@ -70,6 +71,20 @@ void Document::open() {
     }
     filename_ = *path;
     saveName_ = *path;
+    takeCells(ms_, state_);
+    changed_ = false;
+}
+
+void Document::openExample(const QString& path) {
+    savePrompt();
+    ms_.loadFromFile(path);
+    if (!versionAccepted(ms_)) {
+        ui_.showNotice(refusedVersionMessage);
+        newProgram();
+        return;
+    }
+    filename_ = QString::fromLatin1(newProgramName);
+    saveName_ = QFileInfo(path).fileName();
     takeCells(ms_, state_);
     changed_ = false;
 }
