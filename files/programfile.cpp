@@ -66,8 +66,7 @@ void ProgramImage::setBytes(std::string_view bytes) {
     lines_.emplace_back(bytes.substr(start));
 }
 
-void ProgramImage::saveToFile(const QString& path) const {
-    const std::string data = bytes();
+void writeFileAtomically(const QString& path, std::string_view bytes) {
     // Unbuffered: with Qt's buffer, a flush cut short inside commit() went unnoticed and a short
     // file replaced the former one. The former file is only replaced by commit(), once the whole
     // image is on the disk.
@@ -75,8 +74,8 @@ void ProgramImage::saveToFile(const QString& path) const {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw FileError(withPath("Cannot create file ", path));
     }
-    const auto size = static_cast<qint64>(data.size());
-    if (file.write(data.data(), size) != size) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size) {
         throw FileError(QStringLiteral("Stream write error"));
     }
     if (!file.commit()) {
@@ -85,6 +84,10 @@ void ProgramImage::saveToFile(const QString& path) const {
         }
         throw FileError(withPath("Cannot create file ", path));
     }
+}
+
+void ProgramImage::saveToFile(const QString& path) const {
+    writeFileAtomically(path, bytes());
 }
 
 void ProgramImage::loadFromFile(const QString& path) {

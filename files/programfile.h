@@ -27,6 +27,10 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Replaces the file at path with these bytes atomically: a failed write leaves the former file
+// whole. Throws FileError "Cannot create file <path>" or "Stream write error".
+void writeFileAtomically(const QString& path, std::string_view bytes);
+
 // The image buffer of a program file: its lines, each a byte string without its line break.
 // Bytes are kept as they are: one byte is one character, both ways.
 class ProgramImage {

@@ -20,6 +20,10 @@ inline constexpr QColor controlPathColour{255, 0, 0};
 inline constexpr QColor unitColour{255, 255, 255}; // a unit box's fill while the processor runs
 inline constexpr QColor crashedColour{255, 0, 0};  // a unit box's fill once it has crashed
 inline constexpr QColor outlineColour{0, 0, 0};    // the one-pixel outline of a unit box
+// A text of the trace table that changed against the row before, bold as well: one colour for a
+// light base, one for a dark one, each well apart from its base.
+inline constexpr QColor traceChangeOnLight{176, 48, 0};
+inline constexpr QColor traceChangeOnDark{255, 176, 80};
 
 // The window's client area, below the menu bar, in device-independent pixels.
 inline constexpr QSize clientSize{442, 305};
