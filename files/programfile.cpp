@@ -141,6 +141,21 @@ bool versionAccepted(const ProgramImage& ms) {
     return ms.line(2) == programVersion;
 }
 
+std::array<WordText, cellCount> readProgram(const QString& path) {
+    ProgramImage ms;
+    ms.loadFromFile(path);
+    if (!versionAccepted(ms)) {
+        throw ProgramRefused();
+    }
+    MachineState state;
+    takeCells(ms, state);
+    std::array<WordText, cellCount> cells;
+    for (int i = 0; i < cellCount; ++i) {
+        cells[static_cast<std::size_t>(i)] = state.cell(i);
+    }
+    return cells;
+}
+
 void takeCells(const ProgramImage& ms, MachineState& state) {
     for (int i = 0; i < cellCount; ++i) {
         state.setCell(i, ms.line(firstCellLine + i));

@@ -3,6 +3,7 @@
 #include "cpu/machine.h"
 
 #include <QString>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +64,18 @@ public:
 private:
     std::vector<std::string> lines_;
 };
+
+// A file that was read but made with another version of the format.
+class ProgramRefused : public FileError {
+public:
+    ProgramRefused()
+        : FileError(QString::fromLatin1(refusedVersionMessage.data(),
+                                        qsizetype(refusedVersionMessage.size()))) {}
+};
+
+// The eight cell texts of a program file, for those who run a program without a window. Throws
+// FileError as loadFromFile does, and ProgramRefused for a file of another version.
+std::array<WordText, cellCount> readProgram(const QString& path);
 
 // Builds the image of the current cells.
 void updatems(ProgramImage& ms, const MachineState& state);

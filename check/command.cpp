@@ -1,0 +1,503 @@
+#include "command.h"
+
+#include "check/mark.h"
+#include "check/runner.h"
+#include "check/taskfile.h"
+#include "check/textout.h"
+#include "check/trace.h"
+#include "files/programfile.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <charconv>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace kestrix {
+
+namespace {
+
+constexpr std::string_view name = "kestrix-check";
+
+constexpr std::string_view mainHelp =
+    R"(Usage: kestrix-check COMMAND ARGUMENTS...
+Runs, traces and marks Kestrix : CPU programs without the window.
+
+Commands:
+  run   PROGRAM.KXP [--json] [--steps]
+          run a program; print how it ended, the counts, the registers and the cells
+  trace PROGRAM.KXP [--format text|csv|markdown|html|json] [--output FILE]
+          run a program; print its trace table, one row per instruction
+  test  TASK.toml PROGRAM.KXP|FOLDER... [--report text|csv|json|junit]
+        [--output FILE] [--jobs N]
+          mark programs against the cases of a task file
+
+  kestrix-check COMMAND --help   describes a command
+  kestrix-check --version        prints the version
+
+Exit codes of run and trace: 0 the run ended by STOP or at the end of the store,
+3 the processor crashed, 4 division by zero, 5 the program file could not be read
+or was refused, 2 a usage error.
+Exit codes of test: 0 every case passed, 1 a case failed, 2 a usage error, an error
+in the task file, or a report that cannot be written.
+)";
+
+constexpr std::string_view runHelp =
+    R"(Usage: kestrix-check run PROGRAM.KXP [--json] [--steps]
+Runs the program as the window's Run does, on a fresh machine (every register and
+cell 00000000, then the program's cells), and prints how the run ended, its
+message, the instructions fetched and the jumps taken, the eight registers and the
+eight cells.
+
+  --json    print one JSON object instead
+  --steps   also print the step messages that Step would have shown, in order
+
+Exit codes: 0 STOP or the end of the store, 3 a crash, 4 division by zero, 5 the
+program file could not be read or was refused, 2 a usage error.
+)";
+
+constexpr std::string_view traceHelp =
+    R"(Usage: kestrix-check trace PROGRAM.KXP [--format FORMAT] [--output FILE]
+Runs the program on a fresh machine and prints its trace table: one row per
+instruction begun, with the cell it came from, CIR, its code and address, its name,
+the registers after it and the cell it changed; a last row says how the run ended.
+
+  --format FORMAT  text (the default), csv, markdown, html (one printable page)
+                   or json
+  --output FILE    write the table to FILE instead of standard output
+
+Exit codes: 0 STOP or the end of the store, 3 a crash, 4 division by zero, 5 the
+program file could not be read or was refused, 2 a usage error.
+)";
+
+constexpr std::string_view testHelp =
+    R"(Usage: kestrix-check test TASK.toml PROGRAM.KXP|FOLDER... [options]
+Runs every case of the task on every program and reports each as passed or failed,
+with the reasons. A FOLDER stands for every .kxp file below it, in path order. A
+program that cannot be read fails all its cases with the file's message.
+
+  --report FORMAT  text (the default: a table and the line "N passed, M failed"),
+                   csv, json or junit
+  --output FILE    write the report to FILE instead of standard output
+  --jobs N         mark N programs at a time (default: the number of processors);
+                   the report is the same for every N
+
+Exit codes: 0 every case passed, 1 a case failed, 2 a usage error, an error in the
+task file, or a report that cannot be written.
+)";
+
+// Batches from this size on show a progress bar when standard error is a terminal.
+constexpr std::size_t progressFrom = 200;
+constexpr int mostJobs = 1024;
+
+struct Usage {
+    std::string message;
+};
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options; // name, value ("" for flags)
+    bool help = false;
+};
+
+// Splits a command's arguments; `withValue` names the options that take a value.
+Arguments parse(std::span<const std::string> args, std::span<const std::string_view> flags,
+                std::span<const std::string_view> withValue) {
+    Arguments parsed;
+    bool onlyPositional = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (onlyPositional || arg.size() < 2 || arg[0] != '-') {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyPositional = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string option = arg.substr(0, equals);
+        const auto known = [&option](std::span<const std::string_view> names) {
+            return std::find(names.begin(), names.end(), option) != names.end();
+        };
+        if (known(flags) && equals == std::string::npos) {
+            parsed.options.emplace_back(option, "");
+        } else if (known(withValue)) {
+            if (equals != std::string::npos) {
+                parsed.options.emplace_back(option, arg.substr(equals + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.options.emplace_back(option, args[++i]);
+            } else {
+                throw Usage{option + " needs a value"};
+            }
+        } else {
+            throw Usage{"unknown option " + arg};
+        }
+    }
+    return parsed;
+}
+
+std::optional<std::string> option(const Arguments& args, std::string_view optionName) {
+    std::optional<std::string> value;
+    for (const auto& [key, given] : args.options) {
+        if (key == optionName) {
+            value = given;
+        }
+    }
+    return value;
+}
+
+template <class Format, std::size_t N>
+Format choice(const Arguments& args, std::string_view optionName,
+              const std::array<std::pair<std::string_view, Format>, N>& choices) {
+    const std::optional<std::string> given = option(args, optionName);
+    if (!given) {
+        return choices.front().second;
+    }
+    std::string known;
+    for (const auto& [word, format] : choices) {
+        if (*given == word) {
+            return format;
+        }
+        known += (known.empty() ? "" : ", ") + std::string(word);
+    }
+    throw Usage{"unknown " + std::string(optionName.substr(2)) + " \"" + *given + "\" (one of " +
+                known + ")"};
+}
+
+QString path(const std::string& argument) {
+    return QString::fromLocal8Bit(argument.data(), static_cast<qsizetype>(argument.size()));
+}
+
+void write(std::ostream& stream, std::string_view bytes) {
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream.flush();
+}
+
+// Standard output, or the named file, replaced whole once everything is written.
+bool deliver(Console& console, const std::optional<std::string>& output, std::string_view bytes) {
+    if (!output) {
+        write(console.out, bytes);
+        return true;
+    }
+    QSaveFile file(path(*output));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        write(console.err, "Cannot create file " + *output + "\n");
+        return false;
+    }
+    return true;
+}
+
+ExitCode exitFor(RunEnd end) {
+    switch (end) {
+    case RunEnd::stop:
+    case RunEnd::endOfStore:
+        return ExitCode::ok;
+    case RunEnd::crash:
+        return ExitCode::crash;
+    case RunEnd::divisionError:
+        return ExitCode::divisionByZero;
+    }
+    return ExitCode::ok;
+}
+
+std::optional<ProgramCells> readOrReport(Console& console, const std::string& argument) {
+    try {
+        return readProgram(path(argument));
+    } catch (const FileError& e) {
+        write(console.err, std::string(e.what()) + "\n");
+        return std::nullopt;
+    }
+}
+
+std::string onePositional(const Arguments& args, std::string_view command) {
+    if (args.positional.size() != 1) {
+        throw Usage{std::string(command) + " takes one program file"};
+    }
+    return args.positional.front();
+}
+
+constexpr std::array<std::string_view, registerCount> registerLabels{
+    "MAR", "PC", "CIR", "CU", "MWB", "MRB", "ACCU1", "ACCU2"};
+constexpr std::array<Register, registerCount> jsonOrder{
+    Register::mar, Register::pc,  Register::cir,   Register::cu,
+    Register::mrb, Register::mwb, Register::accu1, Register::accu2};
+
+std::string wordLine(std::string_view label, std::string_view bytes) {
+    std::string line(label);
+    line.resize(8, ' ');
+    if (bytes.empty()) {
+        line += "(empty)";
+    } else {
+        appendLatin1(line, bytes);
+        if (isNormalWord(bytes)) {
+            line += " (" + std::to_string(str8tobin(bytes)) + ")";
+        }
+    }
+    return line + "\n";
+}
+
+std::string runText(const RunOutcome& outcome, bool steps) {
+    std::string out = "End:          " + std::string(endName(outcome.end)) + "\n";
+    if (!outcome.message.empty()) {
+        out += "Message:      " + latin1ToUtf8(outcome.message) + "\n";
+    }
+    out += "Instructions: " + std::to_string(outcome.instructions) + "\n";
+    out += "Jumps:        " + std::to_string(outcome.jumps) + "\n";
+    for (const Register r : jsonOrder) {
+        const auto index = static_cast<std::size_t>(r);
+        out += wordLine(registerLabels[index], outcome.registers[index]);
+    }
+    for (int i = 0; i < cellCount; ++i) {
+        out += wordLine("m" + std::to_string(i), outcome.cells[static_cast<std::size_t>(i)]);
+    }
+    out += "Changed:";
+    if (outcome.changed.empty()) {
+        out += " none";
+    }
+    for (const int cell : outcome.changed) {
+        out += " m" + std::to_string(cell);
+    }
+    out += "\n";
+    if (steps) {
+        out += "Steps:\n";
+        for (const std::string& step : outcome.steps) {
+            out += "  " + latin1ToUtf8(step) + "\n";
+        }
+    }
+    return out;
+}
+
+std::string runJson(const std::string& program, const RunOutcome& outcome, bool steps) {
+    const auto text = [](std::string& out, std::string_view bytes) {
+        appendJsonString(out, latin1ToUtf8(bytes));
+    };
+    std::string out = "{\n  \"program\": ";
+    appendJsonString(out, path(program).toStdString());
+    out += ",\n  \"end\": ";
+    appendJsonString(out, endName(outcome.end));
+    out += ",\n  \"message\": ";
+    if (outcome.message.empty()) {
+        out += "null";
+    } else {
+        text(out, outcome.message);
+    }
+    out += ",\n  \"instructions\": " + std::to_string(outcome.instructions) +
+           ",\n  \"jumps\": " + std::to_string(outcome.jumps) + ",\n  \"registers\": {";
+    for (std::size_t k = 0; k < jsonOrder.size(); ++k) {
+        const auto index = static_cast<std::size_t>(jsonOrder[k]);
+        out += k > 0 ? ", " : "";
+        appendJsonString(out, registerKeys[index]);
+        out += ": ";
+        text(out, outcome.registers[index]);
+    }
+    out += "},\n  \"cells\": [";
+    for (std::size_t i = 0; i < outcome.cells.size(); ++i) {
+        out += i > 0 ? ", " : "";
+        text(out, outcome.cells[i]);
+    }
+    out += "],\n  \"changed\": [";
+    for (std::size_t i = 0; i < outcome.changed.size(); ++i) {
+        out += (i > 0 ? ", " : "") + std::to_string(outcome.changed[i]);
+    }
+    out += "]";
+    if (steps) {
+        out += ",\n  \"steps\": [";
+        for (std::size_t i = 0; i < outcome.steps.size(); ++i) {
+            out += i > 0 ? ", " : "";
+            text(out, outcome.steps[i]);
+        }
+        out += "]";
+    }
+    return out + "\n}\n";
+}
+
+ExitCode runCommand(std::span<const std::string> rest, Console& console) {
+    constexpr std::array<std::string_view, 2> flags{"--json", "--steps"};
+    const Arguments args = parse(rest, flags, {});
+    if (args.help) {
+        write(console.out, runHelp);
+        return ExitCode::ok;
+    }
+    const std::string program = onePositional(args, "run");
+    const bool json = option(args, "--json").has_value();
+    const bool steps = option(args, "--steps").has_value();
+    const std::optional<ProgramCells> cells = readOrReport(console, program);
+    if (!cells) {
+        return ExitCode::unreadable;
+    }
+    const RunOutcome outcome = runProgram(*cells, {}, steps);
+    write(console.out, json ? runJson(program, outcome, steps) : runText(outcome, steps));
+    return exitFor(outcome.end);
+}
+
+ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
+    constexpr std::array<std::string_view, 2> withValue{"--format", "--output"};
+    const Arguments args = parse(rest, {}, withValue);
+    if (args.help) {
+        write(console.out, traceHelp);
+        return ExitCode::ok;
+    }
+    const std::string program = onePositional(args, "trace");
+    constexpr std::array<std::pair<std::string_view, TraceFormat>, 5> formats{{
+        {"text", TraceFormat::text},
+        {"csv", TraceFormat::csv},
+        {"markdown", TraceFormat::markdown},
+        {"html", TraceFormat::html},
+        {"json", TraceFormat::json},
+    }};
+    const TraceFormat format = choice(args, "--format", formats);
+    const std::optional<ProgramCells> cells = readOrReport(console, program);
+    if (!cells) {
+        return ExitCode::unreadable;
+    }
+    const TraceRun run = traceProgram(*cells);
+    if (!deliver(console, option(args, "--output"), writeTrace({&run, 1}, format))) {
+        return ExitCode::usage;
+    }
+    return exitFor(run.end);
+}
+
+int jobsOption(const Arguments& args) {
+    const std::optional<std::string> given = option(args, "--jobs");
+    if (!given) {
+        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    }
+    int jobs = 0;
+    const char* end = given->data() + given->size();
+    const auto [stop, error] = std::from_chars(given->data(), end, jobs);
+    if (error != std::errc() || stop != end || jobs < 1 || jobs > mostJobs) {
+        throw Usage{"--jobs takes a number from 1 to " + std::to_string(mostJobs) + ", not \"" +
+                    *given + "\""};
+    }
+    return jobs;
+}
+
+// "[#####.....]  512/10000" redrawn in place; the bar is cleared when the batch is done.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, std::size_t total) : err_(err), total_(total) {}
+
+    void show(std::size_t done) {
+        constexpr std::size_t width = 40;
+        const std::size_t filled = done * width / total_;
+        if (filled == shown_ && done != total_) {
+            return;
+        }
+        shown_ = filled;
+        err_ << '\r' << '[' << std::string(filled, '#') << std::string(width - filled, '.') << "] "
+             << done << '/' << total_;
+        if (done == total_) {
+            err_ << '\r' << std::string(width + 24, ' ') << '\r';
+        }
+        err_.flush();
+    }
+
+private:
+    std::ostream& err_;
+    std::size_t total_;
+    std::size_t shown_ = static_cast<std::size_t>(-1);
+};
+
+ExitCode testCommand(std::span<const std::string> rest, Console& console) {
+    constexpr std::array<std::string_view, 3> withValue{"--report", "--output", "--jobs"};
+    const Arguments args = parse(rest, {}, withValue);
+    if (args.help) {
+        write(console.out, testHelp);
+        return ExitCode::ok;
+    }
+    if (args.positional.size() < 2) {
+        throw Usage{"test takes a task file and at least one program file or folder"};
+    }
+    constexpr std::array<std::pair<std::string_view, ReportFormat>, 4> formats{{
+        {"text", ReportFormat::text},
+        {"csv", ReportFormat::csv},
+        {"json", ReportFormat::json},
+        {"junit", ReportFormat::junit},
+    }};
+    const ReportFormat format = choice(args, "--report", formats);
+    const int jobs = jobsOption(args);
+    const std::string& taskPath = args.positional.front();
+    Task task;
+    try {
+        task = readTask(path(taskPath));
+    } catch (const TaskError& e) {
+        write(console.err, std::string(e.what()) + "\n");
+        return ExitCode::usage;
+    }
+    std::vector<QString> programs;
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+        const QString argument = path(args.positional[i]);
+        const std::vector<QString> found = collectPrograms({&argument, 1});
+        if (found.empty()) {
+            throw Usage{"no .kxp files in " + args.positional[i]};
+        }
+        programs.insert(programs.end(), found.begin(), found.end());
+    }
+    std::optional<ProgressBar> bar;
+    if (console.errIsTerminal && programs.size() >= progressFrom) {
+        bar.emplace(console.err, programs.size());
+    }
+    const std::vector<ProgramResult> results =
+        markPrograms(programs, task, jobs, [&bar](std::size_t done) {
+            if (bar) {
+                bar->show(done);
+            }
+        });
+    if (!deliver(console, option(args, "--output"),
+                 writeReport(results, task, path(taskPath).toStdString(), format))) {
+        return ExitCode::usage;
+    }
+    for (const ProgramResult& result : results) {
+        for (const CaseResult& c : result.cases) {
+            if (!c.passed()) {
+                return ExitCode::caseFailed;
+            }
+        }
+    }
+    return ExitCode::ok;
+}
+
+} // namespace
+
+ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
+    try {
+        if (arguments.empty()) {
+            throw Usage{"no command given"};
+        }
+        const std::string& command = arguments.front();
+        const std::span<const std::string> rest = arguments.subspan(1);
+        if (command == "--help" || command == "-h" || command == "help") {
+            write(console.out, mainHelp);
+            return ExitCode::ok;
+        }
+        if (command == "--version") {
+            write(console.out, std::string(name) + " " KESTRIX_VERSION "\n");
+            return ExitCode::ok;
+        }
+        if (command == "run") {
+            return runCommand(rest, console);
+        }
+        if (command == "trace") {
+            return traceCommand(rest, console);
+        }
+        if (command == "test") {
+            return testCommand(rest, console);
+        }
+        throw Usage{"unknown command \"" + command + "\""};
+    } catch (const Usage& usage) {
+        write(console.err, std::string(name) + ": " + usage.message + "\nTry '" +
+                               std::string(name) + " --help'.\n");
+        return ExitCode::usage;
+    }
+}
+
+} // namespace kestrix

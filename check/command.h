@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace kestrix {
+
+// Where kestrix-check talks: its standard output and error, and whether the error stream is a
+// terminal (then a large batch shows a progress bar there).
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+    bool errIsTerminal = false;
+};
+
+// Exit codes of the three commands.
+enum class ExitCode {
+    ok = 0,         // the run ended by STOP or at the end of the store; every case passed
+    caseFailed = 1, // test: a case failed
+    usage = 2,      // a usage error, an error in the task file, an output that cannot be written
+    crash = 3,      // the processor crashed
+    divisionByZero = 4,
+    unreadable = 5, // the program file could not be read or was refused
+};
+
+// kestrix-check with its arguments (without the program's own name).
+ExitCode checkMain(std::span<const std::string> arguments, Console& console);
+
+} // namespace kestrix

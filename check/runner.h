@@ -1,0 +1,39 @@
+#pragma once
+
+#include "check/trace.h"
+#include "cpu/cycle.h"
+#include "cpu/machine.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrix {
+
+using ProgramCells = std::array<WordText, cellCount>;
+// Texts that a test case puts into cells over the program's own, before the run.
+using CellPresets = std::array<std::optional<WordText>, cellCount>;
+
+// The machine as a run left it, and how the run went.
+struct RunOutcome {
+    RunEnd end = RunEnd::stop;
+    WordText message;     // the crash message or "Division by zero"; empty otherwise
+    int instructions = 0; // fetched: one that then crashes counts, a fetch that crashes does not
+    int jumps = 0;
+    std::array<WordText, registerCount> registers; // in Register order
+    ProgramCells cells;
+    std::vector<int> changed;       // the cells whose text a store changed, ascending
+    std::vector<std::string> steps; // the step messages, when they were asked for
+};
+
+// Runs a program as the window's Run does, on a fresh machine: every text "00000000", then the
+// program's cells, then the presets. With collectSteps the front end answers step mode to keep
+// the step messages; that changes nothing else in the run.
+RunOutcome runProgram(const ProgramCells& program, const CellPresets& presets = {},
+                      bool collectSteps = false);
+
+// The same run on a fresh machine, recorded for a trace table.
+TraceRun traceProgram(const ProgramCells& program);
+
+} // namespace kestrix
