@@ -7,6 +7,8 @@
 #include "fonts.h"
 #include "maker.h"
 #include "resources.h"
+#include "ui/examples.h"
+#include "ui/tracewindow.h"
 #include "ui/wordtip.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -143,7 +146,8 @@ private:
     QPointer<QWidget> refocus_;
 };
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), document_(state_, *this), trace_(std::make_unique<TraceWindow>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
     setWindowIcon(QPixmap::fromImage(resourceImage(QStringLiteral("icon.xpm"))));
@@ -249,6 +253,7 @@ void TForm1::buildMenus() {
     separator(file, QStringLiteral("N3"));
     Open1_ = item(file, QStringLiteral("&Open Program..."), QStringLiteral("Open1"),
                   &TForm1::Open1Click);
+    buildExamplesMenu(*file);
     separator(file, QStringLiteral("N2"));
     item(file, QStringLiteral("&Save Program"), QStringLiteral("Save1"), &TForm1::Save1Click);
     item(file, QStringLiteral("Save Program &As ..."), QStringLiteral("SaveAs1"),
@@ -262,6 +267,10 @@ void TForm1::buildMenus() {
     item(edit, QStringLiteral("&Paste"), QStringLiteral("Paste1"), &TForm1::Paste1Click,
          QKeySequence(Qt::CTRL | Qt::Key_V));
 
+    QMenu* view = menu(QStringLiteral("&View"), QStringLiteral("View1"));
+    item(view, QStringLiteral("&Trace"), QStringLiteral("Trace1"), &TForm1::Trace1Click,
+         QKeySequence(Qt::CTRL | Qt::Key_T));
+
     QMenu* help = menu(QStringLiteral("&Help"), QStringLiteral("Help1"));
     item(help, QStringLiteral("&Machine Code Reference"), QStringLiteral("MachineCodeReference1"),
          &TForm1::MachineCodeReference1Click, QKeySequence(Qt::Key_F1));
@@ -269,6 +278,23 @@ void TForm1::buildMenus() {
          &TForm1::OnlineManual1Click);
     separator(help, QStringLiteral("N4"));
     item(help, QStringLiteral("&About"), QStringLiteral("About1"), &TForm1::About1Click);
+}
+
+// File > Open Example: the bundled examples by title. Like Open, it is out of use during a run.
+void TForm1::buildExamplesMenu(QMenu& file) {
+    QMenu* examples = file.addMenu(QStringLiteral("Open &Example"));
+    examples->setObjectName(QStringLiteral("OpenExample1"));
+    for (const Example& example : bundledExamples()) {
+        QString caption = example.title;
+        QAction* action =
+            examples->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setObjectName(QStringLiteral("Example_") +
+                              QFileInfo(example.path).completeBaseName());
+        connect(action, &QAction::triggered, this, [this, path = example.path] {
+            command([this, &path] { document_.openExample(path); });
+        });
+    }
+    connect(Open1_, &QAction::enabledChanged, examples->menuAction(), &QAction::setEnabled);
 }
 
 template <class Command> bool TForm1::command(Command&& body) {
@@ -300,7 +326,8 @@ CellEdit* TForm1::focusedCell() const {
 // into step mode.
 void TForm1::startRun(bool stepping) {
     const RunControls controls(*this, stepping);
-    run(state_, *this);
+    TraceFeed trace(trace_->table(), state_, stepping);
+    run(state_, *this, &trace);
 }
 
 void TForm1::runbtnClick() {
@@ -434,6 +461,10 @@ void TForm1::OnlineManual1Click() {
 
 void TForm1::About1Click() {
     emit aboutRequested();
+}
+
+void TForm1::Trace1Click() {
+    trace_->showTrace(*this);
 }
 
 void TForm1::m0Exit() {

@@ -6,11 +6,13 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace kestrix {
@@ -18,6 +20,7 @@ namespace kestrix {
 class CellEdit;
 class CellExitWatcher;
 class Diagram;
+class TraceWindow;
 
 // The main window: the processor's diagram with every register and memory cell, Run and Step,
 // and the File, Edit and Help menus. It owns the one machine and the document, and it is the
@@ -34,6 +37,8 @@ public:
 
     MachineState& machine() { return state_; }
     Document& document() { return document_; }
+    // Every run and step is traced there; the Trace command shows it.
+    TraceWindow& traceWindow() { return *trace_; }
 
     // CycleFrontEnd
     bool stepmode() override;
@@ -62,6 +67,7 @@ private:
 
     void buildDiagram();
     void buildMenus();
+    void buildExamplesMenu(QMenu& file);
 
     // Every handler runs through here: a failure that ends the command is reported, never
     // passed on to the event loop.
@@ -80,6 +86,7 @@ private:
     void MachineCodeReference1Click();
     void OnlineManual1Click();
     void About1Click();
+    void Trace1Click();
     void m0Exit();
 
     // Shows the registers' current texts; the cells show theirs as they change.
@@ -99,6 +106,7 @@ private:
     CellExitWatcher* cellExitWatcher_ = nullptr;
 
     MachineState::Subscription cellView_; // shows every cell write in its field
+    std::unique_ptr<TraceWindow> trace_;
 };
 
 } // namespace kestrix

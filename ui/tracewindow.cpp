@@ -4,6 +4,7 @@
 #include "files/programfile.h"
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
+#include "ui/fonts.h"
 #include "ui/wordtip.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ const WordText& registerText(const std::array<WordText, registerCount>& register
     return registers[static_cast<std::size_t>(r)];
 }
 
-constexpr std::array<const char*, TraceTable::columnCount> headings{
+constexpr std::array<const char*, TraceTable::columns> headings{
     "Step", "Cell", "CIR", "Instruction", "PC",    "MAR",
     "MRB",  "MWB",  "CU",  "ACCU1",       "ACCU2", "Cell changed"};
 
@@ -202,7 +203,7 @@ const TraceTable::Group* TraceTable::groupOf(const QModelIndex& child) const {
 }
 
 QModelIndex TraceTable::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column < 0 || column >= columnCount) {
+    if (row < 0 || column < 0 || column >= columns) {
         return {};
     }
     if (!parent.isValid()) {
@@ -240,7 +241,7 @@ int TraceTable::rowCount(const QModelIndex& parent) const {
 }
 
 int TraceTable::columnCount(const QModelIndex& /*parent*/) const {
-    return columnCount;
+    return columns;
 }
 
 bool TraceTable::isEndRow(const QModelIndex& index) const {
@@ -342,7 +343,7 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
 
 QVariant TraceTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= columnCount) {
+        section >= columns) {
         return {};
     }
     return QString::fromLatin1(headings[static_cast<std::size_t>(section)]);
@@ -375,6 +376,7 @@ TraceWindow::TraceWindow(QWidget* parent) : QWidget(parent, Qt::Window), table_(
     setWindowTitle(QStringLiteral("Trace - ") + titleText());
     // A side window: closing the main window ends the application while it is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(windowFont());
 }
 
 void TraceWindow::setVisible(bool visible) {
@@ -399,12 +401,12 @@ void TraceWindow::build() {
     QFont bold = view_->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     const auto widthFor = [&](const QString& text) {
         return metrics.horizontalAdvance(text) + padding;
     };
     int total = 0;
-    for (int column = 0; column < TraceTable::columnCount; ++column) {
+    for (int column = 0; column < TraceTable::columns; ++column) {
         QString sample = QStringLiteral("00000000");
         if (column == TraceTable::step || column == TraceTable::cell) {
             sample = QStringLiteral("0000");
@@ -460,7 +462,12 @@ void TraceWindow::build() {
     const int frame =
         2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QMargins margins = layout->contentsMargins();
-    resize(total + frame + margins.left() + margins.right(), 360);
+    wantedSize_ = QSize(total + frame + margins.left() + margins.right(), 360);
+    resize(wantedSize_);
+}
+
+QSize TraceWindow::sizeHint() const {
+    return wantedSize_.isValid() ? wantedSize_ : QWidget::sizeHint();
 }
 
 void TraceWindow::followNewRows(const QModelIndex& parent, int row) {

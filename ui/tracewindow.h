@@ -25,7 +25,7 @@ class TraceTable : public QAbstractItemModel {
 public:
     static constexpr int runLimit = 100;
     enum Column { step, cell, cir, instruction, pc, mar, mrb, mwb, cu, accu1, accu2, changed };
-    static constexpr int columnCount = changed + 1;
+    static constexpr int columns = changed + 1;
     // True for a text that changed against the row before (for the first row of a run, against
     // the registers as the run found them); the view marks it.
     static constexpr int changedRole = Qt::UserRole + 1;
@@ -109,6 +109,8 @@ public:
 
     // The window is filled in when it is first shown, which keeps it out of the start-up.
     void setVisible(bool visible) override;
+    // Wide enough for every column, once it is filled in.
+    QSize sizeHint() const override;
 
 private:
     void build();
@@ -117,6 +119,7 @@ private:
 
     TraceTable table_;
     QTreeView* view_ = nullptr;
+    QSize wantedSize_;
     bool placed_ = false;
 };
 
