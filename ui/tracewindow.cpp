@@ -466,6 +466,11 @@ void TraceWindow::build() {
     resize(wantedSize_);
 }
 
+void TraceWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    view_->scrollToBottom(); // the newest row, also of the runs made while it was hidden
+}
+
 QSize TraceWindow::sizeHint() const {
     return wantedSize_.isValid() ? wantedSize_ : QWidget::sizeHint();
 }

@@ -112,6 +112,9 @@ public:
     // Wide enough for every column, once it is filled in.
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
     void exportTrace();
