@@ -15,8 +15,6 @@ namespace {
 constexpr std::array<Register, 7> shownRegisters{Register::pc,   Register::mar, Register::mrb,
                                                  Register::mwb,  Register::cu,  Register::accu1,
                                                  Register::accu2};
-constexpr std::array<std::string_view, 7> shownNames{"PC", "MAR",   "MRB",  "MWB",
-                                                     "CU", "ACCU1", "ACCU2"};
 constexpr std::array<std::string_view, 7> jsonNames{"pc", "mar",   "mrb",  "mwb",
                                                     "cu", "accu1", "accu2"};
 

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Marking benchmark. Generates a folder of 10,000 programs (scripts/generate-programs.awk) and a
+# three-case task, then measures side by side, with hyperfine after warm-up runs:
+#   - merely reading the files: cat of all of them (found by find, handed over by xargs);
+#   - kestrix-check test TASK FOLDER with the default jobs (one per processor).
+# Prints both means, their ratio (target: marking at most 2 x reading) and programs per second.
+#
+#   scripts/bench-check.sh [hyperfine runs] [programs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=scripts/setup.sh
+source scripts/setup.sh
+ensure_packages "${build_packages[@]}" hyperfine
+
+runs=${1:-20}
+count=${2:-10000}
+build=build/bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== building (Release) in $build"
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_BENCH=ON &&
+    cmake --build "$build" --target kestrix-check
+} >"$work/build.log" 2>&1; then
+    cat "$work/build.log"
+    exit 1
+fi
+checker=$(pwd)/$build/cli/kestrix-check
+
+echo "== generating $count programs"
+awk -v DIR="$work/programs" -v COUNT="$count" -f scripts/generate-programs.awk
+cat >"$work/task.toml" <<'TASK'
+title = "Add two numbers"
+
+[[case]]
+name = "3 + 4"
+set = { m6 = 3, m7 = 4 }
+expect = { m5 = 7, end = "stop" }
+
+[[case]]
+name = "20 + 22"
+set = { m6 = 20, m7 = 22 }
+expect = { m5 = 42, end = "stop" }
+max_instructions = 4
+
+[[case]]
+name = "200 + 100 stops at 255"
+set = { m6 = 200, m7 = 100 }
+expect = { m5 = 255, end = "stop", changed = [5] }
+TASK
+
+# The marking ends with exit 1 (some programs fail), which is what a class gives.
+"$checker" test "$work/task.toml" "$work/programs" >"$work/report.txt" || [ $? -eq 1 ]
+echo "report: $(tail -n 1 "$work/report.txt") ($(nproc) processors, default jobs)"
+
+read_files="find '$work/programs' -type f -name '*.KXP' -print0 | xargs -0 cat >/dev/null"
+mark="'$checker' test '$work/task.toml' '$work/programs' >/dev/null || [ \$? -eq 1 ]"
+hyperfine --warmup 3 --runs "$runs" --export-json "$work/times.json" \
+    --command-name "cat of all files" "$read_files" \
+    --command-name "kestrix-check test" "$mark"
+
+awk -v count="$count" '
+    /"command":/ { name = $0; sub(/.*"command": "/, "", name); sub(/",?$/, "", name) }
+    /"mean":/ { mean = $2; sub(/,$/, "", mean); means[name] = mean }
+    END {
+        read = means["cat of all files"]; mark = means["kestrix-check test"]
+        printf "reading: %.1f ms, marking: %.1f ms, ratio %.2f (target: at most 2)\n",
+            read * 1000, mark * 1000, mark / read
+        printf "programs per second: %.0f\n", count / mark
+    }' "$work/times.json"

@@ -1,0 +1,327 @@
+// kestrix-check as a teacher uses it: the three commands with their exit codes, messages and
+// outputs, the report of a small batch in every format, and the same report for every --jobs.
+#include "check/command.h"
+#include "check/taskfile.h"
+#include "fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace kestrix;
+
+namespace {
+
+struct Result {
+    int exit = 0;
+    std::string out;
+    std::string err;
+};
+
+Result check(const QStringList& arguments) {
+    std::vector<std::string> args;
+    for (const QString& argument : arguments) {
+        args.push_back(argument.toStdString());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err, false};
+    const ExitCode exit = checkMain(args, console);
+    return {static_cast<int>(exit), out.str(), err.str()};
+}
+
+QByteArray bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Works in a folder for its lifetime, so that paths in the outputs are short and fixed.
+class InFolder {
+public:
+    explicit InFolder(const QString& folder) : before_(QDir::currentPath()) {
+        if (!QDir::setCurrent(folder)) {
+            qFatal("cannot enter %s", qPrintable(folder));
+        }
+    }
+    ~InFolder() { QDir::setCurrent(before_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    QString before_;
+};
+
+void writeProgram(const QString& path, const QStringList& cells, const char* version = "1") {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    file.write(QByteArray("Kestrix : CPU : MS Contents\r\n") + version);
+    for (const QString& cell : cells) {
+        file.write("\r\n" + cell.toLatin1());
+    }
+}
+
+const QString casesFolder = QStringLiteral(KESTRIX_CHECK_CASES);
+const QString examplesFolder = QStringLiteral(KESTRIX_EXAMPLES);
+
+} // namespace
+
+class TestCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    // run and trace end the same way, with the same exit code.
+    void programExitCodes_data() {
+        QTest::addColumn<QStringList>("cells"); // empty: no file
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("err"); // %1: the path
+        QTest::newRow("stop") << QStringList{"11110000"} << QByteArray("1") << 0 << "";
+        QTest::newRow("end of the store")
+            << QStringList(8, "00000000") << QByteArray("1") << 0 << "";
+        QTest::newRow("crash: address out of range")
+            << QStringList{"00001000"} << QByteArray("1") << 3 << "";
+        QTest::newRow("crash: endless loop")
+            << QStringList{"10010000"} << QByteArray("1") << 3 << "";
+        QTest::newRow("division by zero")
+            << QStringList{"01010111", "11110000", "", "", "", "", "", "00000000"}
+            << QByteArray("1") << 4 << "";
+        QTest::newRow("missing file")
+            << QStringList() << QByteArray() << 5 << "Cannot open file %1\n";
+        QTest::newRow("another version")
+            << QStringList{"11110000"} << QByteArray("2") << 5
+            << "This program was made with a different version of Kestrix : CPU. It cannot be "
+               "loaded.\n";
+    }
+    void programExitCodes() {
+        QFETCH(QStringList, cells);
+        QFETCH(QByteArray, version);
+        QFETCH(int, exit);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("P.KXP");
+        if (!cells.isEmpty()) {
+            writeProgram(path, cells, version.constData());
+        }
+        for (const QStringList& command :
+             {QStringList{"run", path}, QStringList{"run", path, "--json", "--steps"},
+              QStringList{"trace", path, "--format", "html"}}) {
+            const Result result = check(command);
+            QCOMPARE(result.exit, exit);
+            QCOMPARE(QString::fromStdString(result.err), err.contains("%1") ? err.arg(path) : err);
+            QCOMPARE(result.out.empty(), exit == 5);
+        }
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString add = examplesFolder + "/ADD.KXP";
+        QTest::newRow("no command") << QStringList() << "no command given";
+        QTest::newRow("unknown command") << QStringList{"mark"} << "unknown command \"mark\"";
+        QTest::newRow("run without a program")
+            << QStringList{"run"} << "run takes one program file";
+        QTest::newRow("run with two programs")
+            << QStringList{"run", add, add} << "run takes one program file";
+        QTest::newRow("unknown option")
+            << QStringList{"run", add, "--jsno"} << "unknown option --jsno";
+        QTest::newRow("a flag with a value")
+            << QStringList{"run", add, "--json=yes"} << "unknown option --json=yes";
+        QTest::newRow("trace format unknown")
+            << QStringList{"trace", add, "--format", "pdf"}
+            << "unknown format \"pdf\" (one of text, csv, markdown, html, json)";
+        QTest::newRow("trace format missing")
+            << QStringList{"trace", add, "--format"} << "--format needs a value";
+        QTest::newRow("test without programs")
+            << QStringList{"test", examplesFolder + "/ADD.toml"}
+            << "test takes a task file and at least one program file or folder";
+        QTest::newRow("report unknown")
+            << QStringList{"test", examplesFolder + "/ADD.toml", add, "--report=xml"}
+            << "unknown report \"xml\" (one of text, csv, json, junit)";
+        QTest::newRow("jobs 0") << QStringList{"test", examplesFolder + "/ADD.toml", add, "--jobs",
+                                               "0"}
+                                << "--jobs takes a number from 1 to 1024, not \"0\"";
+        QTest::newRow("jobs not a number")
+            << QStringList{"test", examplesFolder + "/ADD.toml", add, "--jobs=4x"}
+            << "--jobs takes a number from 1 to 1024, not \"4x\"";
+        QTest::newRow("a folder without programs")
+            << QStringList{"test", examplesFolder + "/ADD.toml", casesFolder + "/trace"}
+            << "no .kxp files in " + casesFolder + "/trace";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Result result = check(arguments);
+        QCOMPARE(result.exit, 2);
+        QCOMPARE(QString::fromStdString(result.err),
+                 "kestrix-check: " + message + "\nTry 'kestrix-check --help'.\n");
+        QVERIFY(result.out.empty());
+    }
+
+    void help_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("--help") << QStringList{"--help"} << "Usage: kestrix-check COMMAND";
+        QTest::newRow("run --help")
+            << QStringList{"run", "--help"} << "Usage: kestrix-check run PROGRAM.KXP";
+        QTest::newRow("trace --help, other arguments ignored")
+            << QStringList{"trace", "--format", "pdf", "--help"}
+            << "Usage: kestrix-check trace PROGRAM.KXP";
+        QTest::newRow("test --help")
+            << QStringList{"test", "--help"} << "Usage: kestrix-check test TASK.toml";
+        QTest::newRow("--version") << QStringList{"--version"} << "kestrix-check 1.0.0\n";
+    }
+    void help() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, start);
+        const Result result = check(arguments);
+        QCOMPARE(result.exit, 0);
+        QVERIFY2(QString::fromStdString(result.out).startsWith(start), result.out.c_str());
+        QVERIFY(result.err.empty());
+    }
+
+    // The outputs of run for a countdown with its step messages, and of a crash as JSON.
+    void runOutputs_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("countdown with steps")
+            << QStringList{"run", "COUNTDOWN.KXP", "--steps"} << "run/countdown-steps.txt";
+        QTest::newRow("countdown as JSON with steps")
+            << QStringList{"run", "--steps", "COUNTDOWN.KXP", "--json"}
+            << "run/countdown-steps.json";
+        QTest::newRow("crash") << QStringList{"run", "CRASH.KXP"} << "run/crash.txt";
+        QTest::newRow("crash as JSON")
+            << QStringList{"run", "--json", "CRASH.KXP"} << "run/crash.json";
+    }
+    void runOutputs() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, fixture);
+        const InFolder in(examplesFolder);
+        const Result result = check(arguments);
+        QVERIFY(result.err.empty());
+        QVERIFY(matchesFixture(fixture, result.out));
+    }
+
+    // The file that --output writes holds exactly what standard output would have shown, and
+    // a file that cannot be written is reported.
+    void traceOutput() {
+        QTemporaryDir dir;
+        const QString program = examplesFolder + "/ADD.KXP";
+        const Result shown = check({"trace", program, "--format", "csv"});
+        QCOMPARE(shown.exit, 0);
+        const QString path = dir.filePath("trace.csv");
+        const Result written = check({"trace", program, "--format=csv", "--output", path});
+        QCOMPARE(written.exit, 0);
+        QVERIFY(written.out.empty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes(shown.out));
+        // The trace does not depend on where the program lies.
+        QVERIFY(QFile::copy(program, dir.filePath("copy.KXP")));
+        QCOMPARE(check({"trace", dir.filePath("copy.KXP"), "--format", "csv"}).out, shown.out);
+
+        const QString nowhere = dir.filePath("no/such/folder/trace.txt");
+        const Result failed = check({"trace", program, "--output", nowhere});
+        QCOMPARE(failed.exit, 2);
+        QCOMPARE(QString::fromStdString(failed.err), "Cannot create file " + nowhere + "\n");
+        QVERIFY(!QFile::exists(nowhere));
+    }
+
+    // One batch: a program that passes, one that fails, one that crashes in a sub-folder, a
+    // link to a file that has gone, and a file of another version.
+    void batchReports_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("text") << "text"
+                              << "batch/expected.txt";
+        QTest::newRow("csv") << "csv"
+                             << "batch/expected.csv";
+        QTest::newRow("json") << "json"
+                              << "batch/expected.json";
+        QTest::newRow("junit") << "junit"
+                               << "batch/expected.xml";
+    }
+    void batchReports() {
+        QFETCH(QString, report);
+        QFETCH(QString, fixture);
+        QTemporaryDir output;
+        const QString path = output.filePath("report." + report);
+        const InFolder in(casesFolder + "/batch");
+        const Result result =
+            check({"test", "task.toml", "programs", "--report", report, "--output", path});
+        QCOMPARE(result.exit, 1);
+        QVERIFY(result.out.empty());
+        QVERIFY(result.err.empty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(matchesFixture(fixture, written.toStdString()));
+        // Without --output the same report goes to standard output.
+        QCOMPARE(bytes(check({"test", "task.toml", "programs", "--report", report}).out), written);
+    }
+
+    void taskFileErrorStopsTheBatch() {
+        QTemporaryDir dir;
+        const QString task = dir.filePath("task.toml");
+        QFile file(task);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[[case]]\nname = \"a\"\nexpect = { m5 = 256 }\n");
+        file.close();
+        const Result result = check({"test", task, examplesFolder});
+        QCOMPARE(result.exit, 2);
+        QCOMPARE(QString::fromStdString(result.err),
+                 task + ":3:17: value 256 for \"m5\" in case \"a\" is out of range (0 to 255)\n");
+        QVERIFY(result.out.empty());
+    }
+
+    // Every example passes its own task, and has the title the window lists it by.
+    void examplesPassTheirTasks() {
+        const QDir examples(examplesFolder);
+        const QStringList tasks = examples.entryList({"*.toml"}, QDir::Files);
+        QVERIFY(!tasks.isEmpty());
+        for (const QString& task : tasks) {
+            const QString program = examples.filePath(QString(task).replace(".toml", ".KXP"));
+            QVERIFY2(QFile::exists(program), qPrintable(program));
+            const Result result = check({"test", examples.filePath(task), program});
+            QVERIFY2(result.exit == 0, result.out.c_str());
+            QVERIFY(!readTask(examples.filePath(task)).title.empty());
+        }
+    }
+
+    // Three hundred generated programs, some unreadable: the report has the same bytes on one
+    // job as on eight.
+    void sameReportForEveryJobs() {
+        QTemporaryDir dir;
+        QRandomGenerator random(20240610);
+        const QStringList words{"00000110", "00010111", "00100101", "11110000", "00110110",
+                                "10110000", "01010111", "00001001", "10010000", "00000011"};
+        for (int p = 0; p < 300; ++p) {
+            QStringList cells;
+            for (int c = 0; c < 8; ++c) {
+                cells << words.at(static_cast<int>(random.bounded(words.size())));
+            }
+            const QString path =
+                dir.filePath(QString("g%1/p%2.KXP").arg(p % 7).arg(p, 3, 10, QChar('0')));
+            QDir().mkpath(QFileInfo(path).path());
+            writeProgram(path, cells, p % 50 == 0 ? "2" : "1");
+        }
+        const QString task = examplesFolder + "/ADD.toml";
+        for (const QString& report : QStringList{"text", "json"}) {
+            const Result one = check({"test", task, dir.path(), "--jobs", "1", "--report", report});
+            const Result eight =
+                check({"test", task, dir.path(), "--jobs", "8", "--report", report});
+            QCOMPARE(one.exit, 1);
+            QCOMPARE(eight.exit, 1);
+            QVERIFY(one.out == eight.out);
+            QVERIFY(one.err.empty() && eight.err.empty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommand)
+#include "test_command.moc"
