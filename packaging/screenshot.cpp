@@ -83,7 +83,8 @@ int main(int argc, char* argv[]) {
         answer.stop();
         kestrix::TraceWindow& trace = window.traceWindow();
         trace.showTrace(window);
-        trace.resize(trace.sizeHint()); // all columns, though wider than the offscreen screen
+        // Every column, though wider than the offscreen screen, and no empty rows below the runs.
+        trace.resize(trace.sizeHint().width(), 260);
         QCoreApplication::processEvents();
         if (!trace.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -110,7 +110,8 @@ std::string instructionLines(std::string_view text) {
     head += ": ";
     const Instruction* instruction = findInstruction(code);
     if (instruction == nullptr) {
-        return head + std::string(noInstructionName);
+        head += noInstructionName;
+        return head;
     }
     head += instruction->name;
     if (const std::string_view joint = preposition(instruction->operation); !joint.empty()) {
