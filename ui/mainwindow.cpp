@@ -8,8 +8,8 @@
 #include "maker.h"
 #include "resources.h"
 #include "ui/examples.h"
+#include "ui/fieldtips.h"
 #include "ui/tracewindow.h"
-#include "ui/wordtip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,15 +88,6 @@ QIcon glyph(const QString& normal, const QString& disabled) {
     return icon;
 }
 
-// What the field's word means, as its tooltip and as the description a screen reader reads.
-void showWordTip(QWidget& field, const QString& text, WordField kind) {
-    const QByteArray bytes = text.toLatin1();
-    const std::string tip =
-        wordTip(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kind);
-    field.setToolTip(richToolTip(tip));
-    field.setAccessibleDescription(latin1(tip));
-}
-
 WordField wordField(Register reg) {
     return reg == Register::cir || reg == Register::mrb ? WordField::instruction
                                                         : WordField::number;
@@ -156,6 +147,7 @@ TForm1::TForm1(QWidget* parent)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(windowFont());
 
+    fieldTips_ = new FieldTips(this);
     buildDiagram();
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -210,8 +202,8 @@ void TForm1::buildDiagram() {
         cell->setAccessibleName(QStringLiteral("Memory cell ") + cellAddress(i));
         cell->setFont(windowFont());
         cell->setGeometry(cellRect(i));
-        connect(cell, &QLineEdit::textChanged, cell,
-                [cell](const QString& text) { showWordTip(*cell, text, WordField::cell); });
+        connect(cell, &QLineEdit::textChanged, fieldTips_,
+                [this, cell] { fieldTips_->textChanged(*cell, WordField::cell); });
         cell->showText(latin1(state_.cell(i)));
         // Typing is the cell's value at once; the machine tells the document.
         connect(cell, &CellEdit::cellEdited, this,
@@ -308,7 +300,7 @@ void TForm1::showRegisters() {
         if (field->text() != text) {
             field->setText(text);
             field->adjustSize();
-            showWordTip(*field, text, wordField(static_cast<Register>(i)));
+            fieldTips_->textChanged(*field, wordField(static_cast<Register>(i)));
         }
     }
 }

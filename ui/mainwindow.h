@@ -20,6 +20,7 @@ namespace kestrix {
 class CellEdit;
 class CellExitWatcher;
 class Diagram;
+class FieldTips;
 class TraceWindow;
 
 // The main window: the processor's diagram with every register and memory cell, Run and Step,
@@ -104,6 +105,7 @@ private:
     QAction* New1_ = nullptr;
     QAction* Open1_ = nullptr;
     CellExitWatcher* cellExitWatcher_ = nullptr;
+    FieldTips* fieldTips_ = nullptr; // what each field's word means, as its tooltip
 
     MachineState::Subscription cellView_; // shows every cell write in its field
     std::unique_ptr<TraceWindow> trace_;

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -223,37 +224,50 @@ void TestLearnerAids::tooltipsFollowTheirText() {
     const auto rich = [](const char* text, WordField field) {
         return kestrix::richToolTip(kestrix::wordTip(text, field));
     };
+    // A tooltip is worked out once the event loop runs again after its field changed.
+    const auto eventLoopRuns = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    };
     auto* m0 = named<QLineEdit>("m0");
     QCOMPARE(m0->toolTip(), rich("00000000", WordField::cell));
     QCOMPARE(named<QLabel>("accu1")->toolTip(), rich("00000000", WordField::number));
 
-    // Typed is shown at once, and the check's completion too; a screen reader reads the same.
+    // Typed is shown, and the check's completion too; a screen reader reads the same.
     QTest::keyClick(&window(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m0);
     QTest::keyClicks(m0, QStringLiteral("101"));
+    eventLoopRuns();
     QCOMPARE(m0->toolTip(), rich("101", WordField::cell));
     QCOMPARE(m0->accessibleDescription(), plain("101", WordField::cell));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m0);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Description), plain("101", WordField::cell));
+    // Resting the mouse on the cell shows it.
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), m0->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(m0, &hover);
+    QCOMPARE(QToolTip::text(), rich("101", WordField::cell));
+    QToolTip::hideText();
     QTest::keyClick(m0, Qt::Key_Tab);
+    eventLoopRuns();
     QCOMPARE(m0->text(), QStringLiteral("10100000"));
     QCOMPARE(m0->toolTip(), rich("10100000", WordField::cell));
 
-    // A store and the registers after a run.
-    setCells(typicalProgram);
-    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00000000", WordField::cell));
+    // A store and the registers after a run; a loop's many stores into one cell end in one tip.
+    setCells({"00000101", "00110110", "00100101", "10110000", "11110000", "00001010", "00000001"});
+    eventLoopRuns();
+    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00001010", WordField::cell));
     clickRun();
-    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00000111", WordField::cell));
+    eventLoopRuns();
+    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00000000", WordField::cell));
     QCOMPARE(named<QLabel>("cir")->accessibleDescription(),
              plain("11110000", WordField::instruction));
     QCOMPARE(named<QLabel>("mrb")->toolTip(), rich("11110000", WordField::instruction));
-    QCOMPARE(named<QLabel>("accu1")->accessibleDescription(), QStringLiteral("00000111 = 7"));
+    QCOMPARE(named<QLabel>("accu2")->accessibleDescription(), QStringLiteral("00000001 = 1"));
     QCOMPARE(named<QLabel>("cu")->accessibleDescription(), plain("00001111", WordField::number));
     QCOMPARE(
         QAccessible::queryAccessibleInterface(named<QLabel>("pc"))->text(QAccessible::Description),
-        QStringLiteral("00000100 = 4"));
+        QStringLiteral("00000101 = 5"));
 }
 
 void TestLearnerAids::viewMenuAndTraceCommand() {
