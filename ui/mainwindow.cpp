@@ -273,19 +273,25 @@ void TForm1::buildMenus() {
 }
 
 // File > Open Example: the bundled examples by title. Like Open, it is out of use during a run.
+// The list is read when the submenu first opens, which keeps the task files out of the start-up.
 void TForm1::buildExamplesMenu(QMenu& file) {
     QMenu* examples = file.addMenu(QStringLiteral("Open &Example"));
     examples->setObjectName(QStringLiteral("OpenExample1"));
-    for (const Example& example : bundledExamples()) {
-        QString caption = example.title;
-        QAction* action =
-            examples->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
-        action->setObjectName(QStringLiteral("Example_") +
-                              QFileInfo(example.path).completeBaseName());
-        connect(action, &QAction::triggered, this, [this, path = example.path] {
-            command([this, &path] { document_.openExample(path); });
-        });
-    }
+    connect(examples, &QMenu::aboutToShow, this, [this, examples] {
+        if (!examples->isEmpty()) {
+            return;
+        }
+        for (const Example& example : bundledExamples()) {
+            QString caption = example.title;
+            QAction* action =
+                examples->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            action->setObjectName(QStringLiteral("Example_") +
+                                  QFileInfo(example.path).completeBaseName());
+            connect(action, &QAction::triggered, this, [this, path = example.path] {
+                command([this, &path] { document_.openExample(path); });
+            });
+        }
+    });
     connect(Open1_, &QAction::enabledChanged, examples->menuAction(), &QAction::setEnabled);
 }
 

@@ -191,6 +191,13 @@ private:
         QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(QTest::qWaitForWindowActive(&trace()));
     }
+    // The examples as the File menu lists them when its Open Example submenu opens.
+    QAction* example(const QString& name) {
+        auto* examples = named<QMenu>("OpenExample1");
+        examples->popup(QPoint(0, 0));
+        examples->hide();
+        return named<QAction>(qPrintable(QStringLiteral("Example_") + name));
+    }
     void activateMain() {
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
@@ -614,7 +621,7 @@ void TestLearnerAids::exportWritesTheShownRuns() {
     QFETCH(TraceFormat, format);
     QFETCH(QString, checkFormat);
     // The manual's adding program, from its example, in a fresh window.
-    named<QAction>("Example_ADD")->trigger();
+    example(QStringLiteral("ADD"))->trigger();
     clickRun();
     showTrace();
 
@@ -707,6 +714,7 @@ void TestLearnerAids::examplesMenuOrder() {
                                  "N1", "Exit1"}));
     auto* examples = named<QMenu>("OpenExample1");
     QCOMPARE(examples->title(), QStringLiteral("Open &Example"));
+    example(QStringLiteral("ADD"));
     QStringList titles;
     for (QAction* action : examples->actions()) {
         titles << action->text();
@@ -729,7 +737,7 @@ void TestLearnerAids::examplesLoad_data() {
 
 void TestLearnerAids::examplesLoad() {
     QFETCH(QString, name);
-    auto* action = named<QAction>(qPrintable(QStringLiteral("Example_") + name));
+    QAction* action = example(name);
     const QString source = examplesFolder() + QLatin1Char('/') + name;
     QCOMPARE(action->text(),
              QString::fromStdString(kestrix::readTask(source + QStringLiteral(".toml")).title));
@@ -766,7 +774,7 @@ void TestLearnerAids::exampleAsksToSaveFirst() {
     QVERIFY(window().document().changed());
     ModalScript script;
     script.then(ModalScript::click(QMessageBox::No));
-    named<QAction>("Example_ADD")->trigger();
+    example(QStringLiteral("ADD"))->trigger();
     QCOMPARE(script.seen().size(), 1);
     QCOMPARE(script.seen().at(0).title, QStringLiteral("Confirm"));
     QCOMPARE(script.seen().at(0).text, QStringLiteral("Save changes to your program?"));
