@@ -23,14 +23,14 @@ struct Result {
     std::string err;
 };
 
-Result check(const QStringList& arguments) {
+Result check(const QStringList& arguments, bool errIsTerminal = false) {
     std::vector<std::string> args;
     for (const QString& argument : arguments) {
         args.push_back(argument.toStdString());
     }
     std::ostringstream out;
     std::ostringstream err;
-    Console console{out, err, false};
+    Console console{out, err, errIsTerminal};
     const ExitCode exit = checkMain(args, console);
     return {static_cast<int>(exit), out.str(), err.str()};
 }
@@ -293,8 +293,8 @@ private slots:
         }
     }
 
-    // Three hundred generated programs, some unreadable: the report has the same bytes on one
-    // job as on eight.
+    // Three hundred generated programs, some refused: the report has the same bytes on one job
+    // as on eight.
     void sameReportForEveryJobs() {
         QTemporaryDir dir;
         QRandomGenerator random(20240610);
@@ -320,6 +320,21 @@ private slots:
             QVERIFY(one.out == eight.out);
             QVERIFY(one.err.empty() && eight.err.empty());
         }
+        // On a terminal the batch shows its progress there, and clears it at the end; the
+        // report stays the same.
+        const Result watched = check({"test", task, dir.path(), "--jobs", "8"}, true);
+        const QString bar = QString::fromStdString(watched.err);
+        QVERIFY2(bar.startsWith("\r[") && bar.contains("] 300/300"), qPrintable(bar));
+        QVERIFY(bar.endsWith("\r" + QString(64, ' ') + "\r"));
+        QCOMPARE(watched.out, check({"test", task, dir.path()}).out);
+    }
+
+    // A small batch shows no bar, even on a terminal.
+    void noProgressForFewPrograms() {
+        const Result result =
+            check({"test", examplesFolder + "/ADD.toml", examplesFolder + "/ADD.KXP"}, true);
+        QCOMPARE(result.exit, 0);
+        QVERIFY(result.err.empty());
     }
 };
 
