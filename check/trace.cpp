@@ -357,15 +357,17 @@ TraceRecorder::TraceRecorder(const MachineState& state) : state_(state) {
 }
 
 void TraceRecorder::instructionEnded(int cell, int storedCell, bool /*jumped*/) {
-    TraceRow row;
-    row.step = static_cast<int>(run_.rows.size()) + 1;
+    // Built in place from empty texts: the window records every Run, so a row costs no more than
+    // its copies (appending to an empty text is cheaper than a general assignment).
+    TraceRow& row = run_.rows.emplace_back();
+    row.step = static_cast<int>(run_.rows.size());
     row.cell = cell;
-    row.cir = state_.reg(Register::cir);
-    row.operation = operationCode(row.cir);
-    row.address = addressPart(row.cir);
+    row.cir.append(state_.reg(Register::cir));
+    row.operation.append(operationCode(row.cir));
+    row.address.append(addressPart(row.cir));
     row.name = instructionName(row.operation);
     for (int r = 0; r < registerCount; ++r) {
-        row.registers[static_cast<std::size_t>(r)] = state_.reg(static_cast<Register>(r));
+        row.registers[static_cast<std::size_t>(r)].append(state_.reg(static_cast<Register>(r)));
     }
     if (storedCell >= 0) {
         WordText& before = cells_[static_cast<std::size_t>(storedCell)];
@@ -377,7 +379,6 @@ void TraceRecorder::instructionEnded(int cell, int storedCell, bool /*jumped*/) 
             before = after;
         }
     }
-    run_.rows.push_back(std::move(row));
 }
 
 void TraceRecorder::runEnded(RunEnd end, std::string_view message, int jumps) {

@@ -2,6 +2,8 @@
 
 #include "files/places.h"
 
+#include <QFileInfo>
+
 namespace kestrix {
 
 namespace {
@@ -69,6 +71,20 @@ void Document::openFile(const QString& path) {
     }
     filename_ = path;
     saveName_ = path;
+    takeCells(ms_, state_);
+    changed_ = false;
+}
+
+void Document::openExample(const QString& path) {
+    savePrompt();
+    ms_.loadFromFile(path);
+    if (!versionAccepted(ms_)) {
+        ui_.showNotice(refusedVersionMessage);
+        newProgram();
+        return;
+    }
+    filename_ = QString::fromLatin1(newProgramName);
+    saveName_ = QFileInfo(path).fileName();
     takeCells(ms_, state_);
     changed_ = false;
 }

@@ -59,6 +59,10 @@ public:
     void openFile(const QString& path);
     void save();   // Save
     void saveAs(); // Save As
+    // Open Example: the save question, then the cells of the example's file (a file of another
+    // version is refused as Open refuses it). The program stays untitled, so Save asks for a
+    // name and an example is never written over; the save dialog proposes the example's name.
+    void openExample(const QString& path);
     // The save question before the window closes. Throws when the save that Yes started fails;
     // the window then stays open.
     void close();

@@ -33,6 +33,11 @@ QString withPath(const char* message, const QString& path) {
 // never end, so anything else is refused before it is opened; the open itself does not wait, for
 // a FIFO that takes the file's place in between.
 bool openRegularFile(QFile& file, const QString& path) {
+    // Qt's resources (the bundled examples) are held in memory, where nothing can block.
+    if (path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly);
+    }
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
@@ -136,8 +141,7 @@ void ProgramImage::setBytes(std::string_view bytes) {
     lines_.emplace_back(bytes.substr(start));
 }
 
-void ProgramImage::saveToFile(const QString& path, const QString& shownPath) const {
-    const std::string data = bytes();
+void writeFileAtomically(const QString& path, std::string_view data, const QString& shownPath) {
     // A FIFO or a device is no program file: the rename would put a plain file in its place.
     const QFileInfo target(path);
     if (target.exists() && !target.isFile()) {
@@ -161,6 +165,10 @@ void ProgramImage::saveToFile(const QString& path, const QString& shownPath) con
         throw FileError(withPath("Cannot create file ", shownPath));
     }
     syncFolder(path);
+}
+
+void ProgramImage::saveToFile(const QString& path, const QString& shownPath) const {
+    writeFileAtomically(path, bytes(), shownPath);
 }
 
 void ProgramImage::loadFromFile(const QString& path) {

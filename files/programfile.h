@@ -28,6 +28,14 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Replaces the file at path with these bytes atomically: a failed write leaves the former file
+// whole. Throws FileError "Cannot create file <path>" (also for a FIFO or a device in the file's
+// place) or "Stream write error"; the messages name shownPath.
+void writeFileAtomically(const QString& path, std::string_view bytes, const QString& shownPath);
+inline void writeFileAtomically(const QString& path, std::string_view bytes) {
+    writeFileAtomically(path, bytes, path);
+}
+
 // The image buffer of a program file: its lines, each a byte string without its line break.
 // Bytes are kept as they are: one byte is one character, both ways.
 class ProgramImage {

@@ -1,14 +1,18 @@
 // Draws the real main window, after a learner has typed the adding program and pressed Run, and
 // saves it as a PNG: the README's screenshot (scripts/screenshot.sh runs it on the offscreen
-// platform).
+// platform). Given a second file, it also saves the Trace window after that run and a Step run
+// of the same program: the manual's picture of the trace table.
 #include "ui/mainwindow.h"
 #include "ui/program.h"
+#include "ui/tracewindow.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 
@@ -31,13 +35,13 @@ void typeInto(QLineEdit& cell, const QString& word) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [TRACE.png]\n", argv[0]);
         return 2;
     }
     kestrix::Program program;
     program.show();
-    QWidget& window = program.mainWindow();
+    kestrix::TForm1& window = program.mainWindow();
 
     auto* run = window.findChild<QPushButton*>(QStringLiteral("runbtn"));
     if (run == nullptr) {
@@ -63,6 +67,29 @@ int main(int argc, char* argv[]) {
     if (!window.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
+    }
+    if (argc == 3) {
+        // A Step run of the same program: each step message is answered as the user's OK would.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->accept();
+            }
+        });
+        answer.start(1);
+        auto* step = window.findChild<QPushButton*>(QStringLiteral("stepbtn"));
+        step->setFocus(Qt::MouseFocusReason);
+        step->click();
+        answer.stop();
+        kestrix::TraceWindow& trace = window.traceWindow();
+        trace.showTrace(window);
+        // Every column, though wider than the offscreen screen, and no empty rows below the runs.
+        trace.resize(trace.sizeHint().width(), 260);
+        QCoreApplication::processEvents();
+        if (!trace.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     return 0;
 }

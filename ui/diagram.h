@@ -24,6 +24,10 @@ inline constexpr QColor outlineColour{0, 0, 0};    // the one-pixel outline of a
 // Every text on a unit box: the boxes are white or red whatever the palette, so a dark desktop's
 // light window-text colour would all but vanish on them.
 inline constexpr QColor unitTextColour{0, 0, 0};
+// A text of the trace table that changed against the row before, bold as well: one colour for a
+// light base, one for a dark one, each well apart from its base.
+inline constexpr QColor traceChangeOnLight{176, 48, 0};
+inline constexpr QColor traceChangeOnDark{255, 176, 80};
 
 // The window's client area, below the menu bar, in device-independent pixels.
 inline constexpr QSize clientSize{442, 305};

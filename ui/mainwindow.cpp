@@ -8,6 +8,9 @@
 #include "fonts.h"
 #include "maker.h"
 #include "resources.h"
+#include "ui/examples.h"
+#include "ui/fieldtips.h"
+#include "ui/tracewindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -120,6 +124,11 @@ QIcon glyph(const QString& normal, const QString& disabled) {
     return icon;
 }
 
+WordField wordField(Register reg) {
+    return reg == Register::cir || reg == Register::mrb ? WordField::instruction
+                                                        : WordField::number;
+}
+
 QString cellAddress(int cell) {
     return QString::number(cell, 2).rightJustified(4, QLatin1Char('0'));
 }
@@ -168,7 +177,8 @@ private:
     QPointer<QWidget> refocus_;
 };
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), document_(state_, *this), trace_(std::make_unique<TraceWindow>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
     setWindowIcon(applicationIcon());
@@ -177,6 +187,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), document_(state_, *this) 
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(windowFont());
 
+    fieldTips_ = new FieldTips(this);
     buildDiagram();
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -242,6 +253,8 @@ void TForm1::buildDiagram() {
         cell->setAccessibleName(QStringLiteral("Memory cell ") + cellAddress(i));
         cell->setFont(windowFont());
         cell->setGeometry(cellRect(i));
+        connect(cell, &QLineEdit::textChanged, fieldTips_,
+                [this, cell] { fieldTips_->textChanged(*cell, WordField::cell); });
         cell->showText(latin1(state_.cell(i)));
         // Typing is the cell's value at once; the machine tells the document.
         connect(cell, &CellEdit::cellEdited, this,
@@ -283,6 +296,7 @@ void TForm1::buildMenus() {
     separator(file, QStringLiteral("N3"));
     Open1_ = item(file, QStringLiteral("&Open Program..."), QStringLiteral("Open1"),
                   &TForm1::Open1Click);
+    buildExamplesMenu(*file);
     separator(file, QStringLiteral("N2"));
     item(file, QStringLiteral("&Save Program"), QStringLiteral("Save1"), &TForm1::Save1Click);
     item(file, QStringLiteral("Save Program &As ..."), QStringLiteral("SaveAs1"),
@@ -296,6 +310,10 @@ void TForm1::buildMenus() {
     item(edit, QStringLiteral("&Paste"), QStringLiteral("Paste1"), &TForm1::Paste1Click,
          QKeySequence(Qt::CTRL | Qt::Key_V));
 
+    QMenu* view = menu(QStringLiteral("&View"), QStringLiteral("View1"));
+    item(view, QStringLiteral("&Trace"), QStringLiteral("Trace1"), &TForm1::Trace1Click,
+         QKeySequence(Qt::CTRL | Qt::Key_T));
+
     QMenu* help = menu(QStringLiteral("&Help"), QStringLiteral("Help1"));
     item(help, QStringLiteral("&Machine Code Reference"), QStringLiteral("MachineCodeReference1"),
          &TForm1::MachineCodeReference1Click, QKeySequence(Qt::Key_F1));
@@ -303,6 +321,29 @@ void TForm1::buildMenus() {
          &TForm1::OnlineManual1Click);
     separator(help, QStringLiteral("N4"));
     item(help, QStringLiteral("&About"), QStringLiteral("About1"), &TForm1::About1Click);
+}
+
+// File > Open Example: the bundled examples by title. Like Open, it is out of use during a run.
+// The list is read when the submenu first opens, which keeps the task files out of the start-up.
+void TForm1::buildExamplesMenu(QMenu& file) {
+    QMenu* examples = file.addMenu(QStringLiteral("Open &Example"));
+    examples->setObjectName(QStringLiteral("OpenExample1"));
+    connect(examples, &QMenu::aboutToShow, this, [this, examples] {
+        if (!examples->isEmpty()) {
+            return;
+        }
+        for (const Example& example : bundledExamples()) {
+            QString caption = example.title;
+            QAction* action =
+                examples->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            action->setObjectName(QStringLiteral("Example_") +
+                                  QFileInfo(example.path).completeBaseName());
+            connect(action, &QAction::triggered, this, [this, path = example.path] {
+                command([this, &path] { document_.openExample(path); });
+            });
+        }
+    });
+    connect(Open1_, &QAction::enabledChanged, examples->menuAction(), &QAction::setEnabled);
 }
 
 template <class Command> bool TForm1::command(Command&& body) {
@@ -318,7 +359,10 @@ void TForm1::showRegisters() {
             continue;
         }
         field->setText(text);
+        // A screen reader reads the value in the description, which the tooltip's reading of
+        // the word soon extends.
         field->setAccessibleDescription(text);
+        fieldTips_->textChanged(*field, wordField(static_cast<Register>(i)));
         if (!word.isNormal()) {
             field->adjustSize();
             continue;
@@ -362,7 +406,8 @@ CellEdit* TForm1::focusedCell() const {
 // into step mode.
 void TForm1::startRun(bool stepping) {
     const RunControls controls(*this, stepping);
-    run(state_, *this);
+    TraceFeed trace(trace_->table(), state_, stepping);
+    run(state_, *this, &trace);
 }
 
 void TForm1::runbtnClick() {
@@ -495,6 +540,10 @@ void TForm1::OnlineManual1Click() {
 
 void TForm1::About1Click() {
     emit aboutRequested();
+}
+
+void TForm1::Trace1Click() {
+    trace_->showTrace(*this);
 }
 
 void TForm1::m0Exit() {

@@ -7,11 +7,13 @@
 #include <QMainWindow>
 #include <QSize>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace kestrix {
@@ -19,6 +21,8 @@ namespace kestrix {
 class CellEdit;
 class CellExitWatcher;
 class Diagram;
+class FieldTips;
+class TraceWindow;
 
 // The main window: the processor's diagram with every register and memory cell, Run and Step,
 // and the File, Edit and Help menus. It owns the one machine and the document, and it is the
@@ -35,6 +39,8 @@ public:
 
     MachineState& machine() { return state_; }
     Document& document() { return document_; }
+    // Every run and step is traced there; the Trace command shows it.
+    TraceWindow& traceWindow() { return *trace_; }
 
     // Opens a program file as File, Open does once its dialog has given the path.
     void openProgram(const QString& path);
@@ -66,6 +72,7 @@ private:
 
     void buildDiagram();
     void buildMenus();
+    void buildExamplesMenu(QMenu& file);
 
     // Every handler runs through here: a failure that ends the command is reported, never
     // passed on to the event loop.
@@ -84,6 +91,7 @@ private:
     void MachineCodeReference1Click();
     void OnlineManual1Click();
     void About1Click();
+    void Trace1Click();
     void m0Exit();
 
     // Shows the registers' current texts; the cells show theirs as they change, or during a run
@@ -105,10 +113,12 @@ private:
     QAction* New1_ = nullptr;
     QAction* Open1_ = nullptr;
     CellExitWatcher* cellExitWatcher_ = nullptr;
+    FieldTips* fieldTips_ = nullptr; // what each field's word means, as its tooltip
 
     MachineState::Subscription cellView_; // shows every cell write in its field
     bool cellsShownLater_ = false;        // during a run: cell writes wait for showFields
     unsigned staleCells_ = 0;             // one bit per cell whose field shows an older text
+    std::unique_ptr<TraceWindow> trace_;
 };
 
 } // namespace kestrix

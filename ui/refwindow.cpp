@@ -1,6 +1,7 @@
 #include "refwindow.h"
 
-#include "fonts.h"
+#include "cpu/instructions.h"
+#include "ui/fonts.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,63 +12,52 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace kestrix {
 
 namespace {
 
-// One line of the sheet: the instruction pattern and what it does. A wrap width of 0 keeps the
-// meaning on one line.
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// One line of the sheet: the instruction, shown as its pattern and its meaning. A wrap width of 0
+// keeps the meaning on one line.
 struct ReferenceRow {
     int y;
-    const char* code;
-    const char* meaning;
+    std::string_view code;
     int meaningX;
     int wrapWidth;
+
+    const Instruction& instruction() const { return *findInstruction(code); }
+    QString pattern() const { return latin1(code) + QStringLiteral("xxxx"); }
+    QString meaning() const { return latin1(instruction().meaning); }
 };
 
 // Top to bottom as the learner reads them; the store row follows the load row on purpose.
 constexpr std::array<ReferenceRow, 11> referenceRows{{
-    {32, "0000xxxx", "Load ACCU1 with contents of MS location with address xxxx.", 88, 0},
-    {56, "0010xxxx", "Store contents of ACCU1 in MS location with address xxxx.", 87, 277},
-    {80, "0001xxxx",
-     "Load ACCU2 with contents of MS location with address xxxx, and add it to contents of "
-     "ACCU1.",
-     88, 287},
-    {120, "0011xxxx",
-     "Load ACCU2 with contents of MS location with address xxxx, and subtract it from contents "
-     "of ACCU1.",
-     88, 287},
-    {160, "0100xxxx",
-     "Load ACCU2 with contents of MS location with address xxxx, and multiply the contents of "
-     "ACCU1 by the contents of ACCU2.",
-     88, 287},
-    {208, "0101xxxx",
-     "Load ACCU2 with contents of MS location with address xxxx, and divide the contents of "
-     "ACCU1 by the contents of ACCU2.",
-     88, 287},
-    {256, "1001xxxx",
-     "Jump unconditionally to MS location with address xxxx, and continue processing from "
-     "there.",
-     88, 289},
-    {288, "1010xxxx", "Jump to MS location with address xxxx if contents of ACCU1 equal 0.", 87,
-     290},
-    {320, "1011xxxx",
-     "Jump to MS location with address xxxx if contents of ACCU1 are greater than 0.", 86, 286},
-    {352, "1100xxxx", "Jump to MS location with address xxxx if contents of ACCU1 equal 255.", 86,
-     286},
-    {384, "1111xxxx",
-     "Stop processing (end of program). Without this command the CPU will execute all commands "
-     "(or data) until it reaches the end of MS, or the CPU will crash if you have looped your "
-     "code.",
-     88, 288},
+    {32, "0000", 88, 0},
+    {56, "0010", 87, 277},
+    {80, "0001", 88, 287},
+    {120, "0011", 88, 287},
+    {160, "0100", 88, 287},
+    {208, "0101", 88, 287},
+    {256, "1001", 88, 289},
+    {288, "1010", 87, 290},
+    {320, "1011", 86, 286},
+    {352, "1100", 86, 286},
+    {384, "1111", 88, 288},
 }};
+static_assert(std::ranges::all_of(referenceRows, [](const ReferenceRow& row) {
+    return findInstruction(row.code) != nullptr;
+}));
 
 // A transparent plain-text label that sizes itself to its text; with a wrap width it keeps that
 // width and grows in height.
-QLabel* addLabel(QWidget* window, const char* text, int x, int y, int wrapWidth = 0) {
-    auto* label = new QLabel(QString::fromLatin1(text), window);
+QLabel* addLabel(QWidget* window, const QString& text, int x, int y, int wrapWidth = 0) {
+    auto* label = new QLabel(text, window);
     label->setTextFormat(Qt::PlainText);
     label->move(x, y);
     if (wrapWidth > 0) {
@@ -86,7 +76,7 @@ QLabel* addLabel(QWidget* window, const char* text, int x, int y, int wrapWidth 
 QFont sheetFont() {
     QFont font = windowFont();
     const ReferenceRow& store = referenceRows[1];
-    const QString text = QString::fromLatin1(store.meaning);
+    const QString text = store.meaning();
     for (int spacing = 99;
          spacing >= 90 && QFontMetrics(font).horizontalAdvance(text) > store.wrapWidth; --spacing) {
         font.setLetterSpacing(QFont::PercentageSpacing, spacing);
@@ -120,13 +110,13 @@ void Tref::buildSheet() {
     auto* sheet = new QWidget(area_);
     sheet->setFixedSize(sheetSize);
     for (const auto& [x, text] : {std::pair{8, "Command"}, std::pair{88, "Meaning"}}) {
-        QLabel* heading = addLabel(sheet, text, x, 8);
+        QLabel* heading = addLabel(sheet, QString::fromLatin1(text), x, 8);
         heading->setFont(blackFont(11));
         heading->adjustSize();
     }
     for (const ReferenceRow& row : referenceRows) {
-        addLabel(sheet, row.code, 8, row.y);
-        addLabel(sheet, row.meaning, row.meaningX, row.y, row.wrapWidth);
+        addLabel(sheet, row.pattern(), 8, row.y);
+        addLabel(sheet, row.meaning(), row.meaningX, row.y, row.wrapWidth);
     }
     area_->setWidget(sheet);
     sheet->setBackgroundRole(QPalette::Button);

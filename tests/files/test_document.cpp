@@ -138,6 +138,8 @@ private slots:
     void cleanup();
     void commands_data();
     void commands();
+    void openExample_data();
+    void openExample();
     void changedMark();
     void dialogSettings_data();
     void dialogSettings();
@@ -415,6 +417,98 @@ void DocumentTest::commands() {
     for (int r = 0; r < registerCount; ++r) {
         QCOMPARE(state_->reg(static_cast<Register>(r)), registers[r]);
     }
+}
+
+void DocumentTest::openExample_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("saveName");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QString>("error");
+
+    const QString noError;
+    const QString question = "question";
+    const QString saveBlank = "save dialog []";
+    // clang-format off
+    QTest::newRow("fresh: no question, the example's cells, untitled")
+        << "fresh" << "examples/Q.KXP" << QStringList{} << QStringList{} << QStringList{}
+        << false << "Q.KXP" << "Q" << noError;
+    QTest::newRow("typed, No: the example replaces the cells unsaved")
+        << "typed" << "examples/Q.KXP" << QStringList{"no"} << QStringList{question}
+        << QStringList{} << false << "Q.KXP" << "Q" << noError;
+    QTest::newRow("typed, Yes: saved under a name, then the example")
+        << "typed" << "examples/Q.KXP" << QStringList{"yes", "a.kxp"}
+        << QStringList{question, saveBlank} << QStringList{"a.kxp=P"} << false << "Q.KXP" << "Q"
+        << noError;
+    QTest::newRow("typed, Yes, Save As cancelled: program lost")
+        << "typed" << "examples/Q.KXP" << QStringList{"yes", "cancel"}
+        << QStringList{question, saveBlank} << QStringList{} << false << "Q.KXP" << "Q" << noError;
+    QTest::newRow("typed, Yes, failed Save As: no example")
+        << "typed" << "examples/Q.KXP" << QStringList{"yes", "missing/a.kxp"}
+        << QStringList{question, saveBlank} << QStringList{} << true << "missing/a.kxp" << "P"
+        << "Cannot create file %1/missing/a.kxp";
+    QTest::newRow("filed edited, Yes: saved to its file, then untitled")
+        << "filed edited" << "examples/Q.KXP" << QStringList{"yes"} << QStringList{question}
+        << QStringList{"work/mine.kxp=E"} << false << "Q.KXP" << "Q" << noError;
+    QTest::newRow("filed: untitled afterwards")
+        << "filed" << "examples/Q.KXP" << QStringList{} << QStringList{} << QStringList{}
+        << false << "Q.KXP" << "Q" << noError;
+    QTest::newRow("another version: refused as Open refuses it")
+        << "fresh" << "refused.kxp" << QStringList{} << QStringList{refusal} << QStringList{}
+        << false << "" << "Z" << noError;
+    // clang-format on
+}
+
+void DocumentTest::openExample() {
+    QFETCH(QString, start);
+    QFETCH(QString, example);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, written);
+    QFETCH(bool, changed);
+    QFETCH(QString, saveName);
+    QFETCH(QString, cells);
+    QFETCH(QString, error);
+    QVERIFY(root_->mkdir("examples"));
+    writeAll(root_->filePath("examples/Q.KXP"), fileOf(programs["Q"]));
+    this->start(start);
+    const QMap<QString, QByteArray> before = snapshot(*root_);
+
+    ui_->answers = answers;
+    QString failure;
+    try {
+        document_->openExample(root_->filePath(example));
+    } catch (const FileError& e) {
+        failure = e.message();
+    }
+
+    QCOMPARE(ui_->shown, shown);
+    QCOMPARE(ui_->answers, QStringList{});
+    QStringList wrote;
+    const QMap<QString, QByteArray> after = snapshot(*root_);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (before.value(it.key()) != it.value()) {
+            wrote << it.key() + "=" + programInFile(it.value());
+        }
+    }
+    QCOMPARE(wrote, written);
+    QCOMPARE(failure, QString(error).replace("%1", root_->path()));
+    QCOMPARE(programName(cellsOf(*state_)), cells);
+    QCOMPARE(document_->changed(), changed);
+    QCOMPARE(ui_->relative(document_->saveDialogName()), saveName);
+    if (error.isEmpty()) {
+        QCOMPARE(document_->filename(), QString("NEW"));
+        // Save asks for a name, proposing the example's; the example is never written.
+        ui_->shown.clear();
+        ui_->answers = {"cancel"};
+        document_->save();
+        QCOMPARE(ui_->shown, QStringList{"save dialog [" + saveName + "]"});
+    }
+    QCOMPARE(snapshot(*root_).value("examples/Q.KXP"), fileOf(programs["Q"]));
 }
 
 void DocumentTest::changedMark() {

@@ -427,8 +427,9 @@ void TestMainWindow::unitTextsReadOnADarkDesktop() {
 }
 
 void TestMainWindow::assistiveToolsReadUnitsAndValues() {
-    // What a screen reader reads: a register's unit as its name and its value as its
-    // description, a cell's address in its name and its text as its value, all kept current.
+    // What a screen reader reads: a register's unit as its name and its value at the start of
+    // its description (the tooltip's reading of the word follows it), a cell's address in its
+    // name and its text as its value, all kept current.
     const auto read = [](QObject* object, QAccessible::Text what) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
         return face != nullptr ? face->text(what) : QStringLiteral("<not accessible>");
@@ -439,14 +440,14 @@ void TestMainWindow::assistiveToolsReadUnitsAndValues() {
     };
     for (const auto& [name, unit] : fields) {
         QCOMPARE(read(named<QLabel>(name), QAccessible::Name), QString::fromLatin1(unit));
-        QCOMPARE(read(named<QLabel>(name), QAccessible::Description), QStringLiteral("00000000"));
+        QVERIFY(read(named<QLabel>(name), QAccessible::Description).startsWith("00000000"));
     }
     setCells({{0, "00000110"}, {1, "11110000"}, {6, "00000011"}}); // LOAD 6, STOP
     QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton);
-    QCOMPARE(read(named<QLabel>("accu1"), QAccessible::Description), QStringLiteral("00000011"));
+    QVERIFY(read(named<QLabel>("accu1"), QAccessible::Description).startsWith("00000011"));
     for (const auto& [name, unit] : fields) {
         QCOMPARE(read(named<QLabel>(name), QAccessible::Name), QString::fromLatin1(unit));
-        QCOMPARE(read(named<QLabel>(name), QAccessible::Description), shown(name));
+        QVERIFY(read(named<QLabel>(name), QAccessible::Description).startsWith(shown(name)));
     }
 
     for (int i = 0; i < kestrix::cellCount; ++i) {

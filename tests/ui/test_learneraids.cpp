@@ -1,0 +1,789 @@
+// The learner aids beside the main window, on the real windows: what a word means (the fields'
+// tooltips), what the runs did (the Trace window) and the bundled examples to start from.
+#include "check/taskfile.h"
+#include "check/trace.h"
+#include "files/programfile.h"
+#include "modalscript.h"
+#include "ui/examples.h"
+#include "ui/mainwindow.h"
+#include "ui/program.h"
+#include "ui/refwindow.h"
+#include "ui/tracewindow.h"
+#include "ui/wordtip.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeView>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using kestrix::MachineState;
+using kestrix::Program;
+using kestrix::TForm1;
+using kestrix::TraceFormat;
+using kestrix::TraceTable;
+using kestrix::TraceWindow;
+using kestrix::WordField;
+using kestrix::test::ModalRecord;
+using kestrix::test::ModalScript;
+
+Q_DECLARE_METATYPE(TraceFormat)
+
+namespace {
+
+// The typical run of the manual: LOAD 6, ADD 7, STORE 5, STOP; cells 6 and 7 hold 3 and 4.
+const QStringList typicalProgram = {"00000110", "00010111", "00100101", "11110000",
+                                    "00000000", "00000000", "00000011", "00000100"};
+
+QString examplesFolder() {
+    return QStringLiteral(KESTRIX_SOURCE_DIR "/examples");
+}
+
+// Sets HOME for the life of the object: the crash file lands there.
+class HomeFolder {
+public:
+    explicit HomeFolder(const QString& path) : saved_(qgetenv("HOME")) {
+        qputenv("HOME", QFile::encodeName(path));
+    }
+    ~HomeFolder() { qputenv("HOME", saved_); }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+// The application's palette for the life of the object.
+class PaletteGuard {
+public:
+    explicit PaletteGuard(const QPalette& palette) : saved_(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~PaletteGuard() { QApplication::setPalette(saved_); }
+    PaletteGuard(const PaletteGuard&) = delete;
+    PaletteGuard& operator=(const PaletteGuard&) = delete;
+
+private:
+    QPalette saved_;
+};
+
+// Runs `action` inside the application's event loop, as the program runs; true when the program
+// ended the loop itself (a watchdog ends it otherwise).
+bool endsApplication(const std::function<void()>& action) {
+    QTimer::singleShot(0, qApp, action);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    watchdog.start(10000);
+    return QApplication::exec() == 0;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+QByteArray bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// One row of the trace table as the learner reads it: each column's text, with "*" before a text
+// that is marked as changed against the row before.
+QStringList rowTexts(const TraceTable& table, const QModelIndex& run, int row) {
+    QStringList texts;
+    for (int column = 0; column < table.columnCount(run); ++column) {
+        const QModelIndex index = table.index(row, column, run);
+        const QString text = index.data().toString();
+        texts << (index.data(TraceTable::changedRole).toBool() ? QLatin1Char('*') + text : text);
+    }
+    while (!texts.isEmpty() && texts.constLast().isEmpty()) {
+        texts.removeLast();
+    }
+    return texts;
+}
+
+// A front end for a run without a window: no step messages, crashes only noted.
+class NoWindow : public kestrix::CycleFrontEnd {
+public:
+    bool stepmode() override { return false; }
+    void showstep(std::string_view) override {}
+    void crash(std::string_view) override {}
+};
+
+} // namespace
+
+class TestLearnerAids : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tooltipsFollowTheirText();
+
+    void viewMenuAndTraceCommand();
+    void traceNeverTakesTheFocus();
+    void shortcutsWorkFromTheTrace();
+    void traceAfterTypicalRun();
+    void changedTextsStandOut_data();
+    void changedTextsStandOut();
+    void stepRowsGrowOnePerMessage();
+    void crashRowShownWithCrashText_data();
+    void crashRowShownWithCrashText();
+    void divisionEndsTheRun();
+    void clearEmptiesTheTable();
+    void exportWritesTheShownRuns_data();
+    void exportWritesTheShownRuns();
+    void exportFailureIsReported();
+    void keepsTheLastHundredRuns();
+
+    void examplesMenuOrder();
+    void examplesLoad_data();
+    void examplesLoad();
+    void exampleAsksToSaveFirst();
+
+private:
+    TForm1& window() { return program_->mainWindow(); }
+    TraceWindow& trace() { return window().traceWindow(); }
+    TraceTable& table() { return trace().table(); }
+    MachineState& machine() { return window().machine(); }
+    template <class T> T* named(QObject& parent, const char* name) {
+        T* object = parent.findChild<T*>(QString::fromLatin1(name));
+        if (object == nullptr) {
+            qFatal("no object named %s", name);
+        }
+        return object;
+    }
+    template <class T> T* named(const char* name) { return named<T>(window(), name); }
+    QTreeView* traceView() { return named<QTreeView>(trace(), "traceTable"); }
+    void setCells(const QStringList& cells) {
+        for (int i = 0; i < cells.size(); ++i) {
+            machine().setCell(i, cells.at(i).toStdString());
+        }
+    }
+    void clickRun() { QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton); }
+    QModelIndex lastRun() { return table().index(table().rowCount() - 1, 0); }
+    void showTrace() {
+        QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowActive(&trace()));
+    }
+    // The examples as the File menu lists them when its Open Example submenu opens.
+    QAction* example(const QString& name) {
+        auto* examples = named<QMenu>("OpenExample1");
+        examples->popup(QPoint(0, 0));
+        examples->hide();
+        return named<QAction>(qPrintable(QStringLiteral("Example_") + name));
+    }
+    void activateMain() {
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+    }
+    QString home() const { return home_.path(); }
+
+    QTemporaryDir home_;
+    std::unique_ptr<HomeFolder> homeFolder_;
+    std::unique_ptr<Program> program_;
+};
+
+void TestLearnerAids::initTestCase() {
+    QVERIFY(home_.isValid());
+    homeFolder_ = std::make_unique<HomeFolder>(home_.path());
+}
+
+void TestLearnerAids::init() {
+    program_ = std::make_unique<Program>();
+    program_->show();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+}
+
+void TestLearnerAids::cleanup() {
+    program_.reset();
+}
+
+void TestLearnerAids::tooltipsFollowTheirText() {
+    const auto plain = [](const char* text, WordField field) {
+        return QString::fromStdString(kestrix::wordTip(text, field));
+    };
+    const auto rich = [](const char* text, WordField field) {
+        return kestrix::richToolTip(kestrix::wordTip(text, field));
+    };
+    // A tooltip is worked out once the event loop runs again after its field changed.
+    const auto eventLoopRuns = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    };
+    auto* m0 = named<QLineEdit>("m0");
+    QCOMPARE(m0->toolTip(), rich("00000000", WordField::cell));
+    QCOMPARE(named<QLabel>("accu1")->toolTip(), rich("00000000", WordField::number));
+
+    // Typed is shown, and the check's completion too; a screen reader reads the same.
+    QTest::keyClick(&window(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m0);
+    QTest::keyClicks(m0, QStringLiteral("101"));
+    eventLoopRuns();
+    QCOMPARE(m0->toolTip(), rich("101", WordField::cell));
+    QCOMPARE(m0->accessibleDescription(), plain("101", WordField::cell));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m0);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Description), plain("101", WordField::cell));
+    // Resting the mouse on the cell shows it.
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), m0->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(m0, &hover);
+    QCOMPARE(QToolTip::text(), rich("101", WordField::cell));
+    QToolTip::hideText();
+    QTest::keyClick(m0, Qt::Key_Tab);
+    eventLoopRuns();
+    QCOMPARE(m0->text(), QStringLiteral("10100000"));
+    QCOMPARE(m0->toolTip(), rich("10100000", WordField::cell));
+
+    // A store and the registers after a run; a loop's many stores into one cell end in one tip.
+    setCells({"00000101", "00110110", "00100101", "10110000", "11110000", "00001010", "00000001"});
+    eventLoopRuns();
+    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00001010", WordField::cell));
+    clickRun();
+    eventLoopRuns();
+    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00000000", WordField::cell));
+    QCOMPARE(named<QLabel>("cir")->accessibleDescription(),
+             plain("11110000", WordField::instruction));
+    QCOMPARE(named<QLabel>("mrb")->toolTip(), rich("11110000", WordField::instruction));
+    QCOMPARE(named<QLabel>("accu2")->accessibleDescription(), QStringLiteral("00000001 = 1"));
+    QCOMPARE(named<QLabel>("cu")->accessibleDescription(), plain("00001111", WordField::number));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(named<QLabel>("pc"))->text(QAccessible::Description),
+        QStringLiteral("00000101 = 5"));
+}
+
+void TestLearnerAids::viewMenuAndTraceCommand() {
+    QStringList menus;
+    for (QAction* action : window().menuBar()->actions()) {
+        menus << action->menu()->objectName();
+    }
+    QCOMPARE(menus, (QStringList{"File1", "Edit1", "View1", "Help1"}));
+    auto* view = named<QMenu>("View1");
+    QCOMPARE(view->title(), QStringLiteral("&View"));
+    auto* traceCommand = named<QAction>("Trace1");
+    QCOMPARE(view->actions(), QList<QAction*>{traceCommand});
+    QCOMPARE(traceCommand->text(), QStringLiteral("&Trace"));
+    QCOMPARE(traceCommand->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    QVERIFY(!trace().isVisible());
+    showTrace();
+    QCOMPARE(trace().objectName(), QStringLiteral("trace"));
+    QCOMPARE(trace().windowTitle(), QStringLiteral("Trace - Kestrix : CPU"));
+    QVERIFY(!trace().isModal());
+    // A second Trace brings the one window to the front again.
+    activateMain();
+    traceCommand->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(&trace()));
+    QCOMPARE(QApplication::topLevelWidgets().count(&trace()), 1);
+    // Closing it hides it; the next Trace shows it where it was.
+    trace().move(trace().pos() + QPoint(7, 5));
+    const QPoint moved = trace().pos();
+    trace().close();
+    QVERIFY(!trace().isVisible());
+    traceCommand->trigger();
+    QVERIFY(trace().isVisible());
+    QCOMPARE(trace().pos(), moved);
+    // The main window still ends the application while it is open.
+    QVERIFY(endsApplication([this] { named<QAction>("Exit1")->trigger(); }));
+}
+
+void TestLearnerAids::traceNeverTakesTheFocus() {
+    showTrace();
+    activateMain();
+    setCells(typicalProgram);
+
+    // Tab goes round the main window's own controls only.
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->window(), &window());
+    }
+    named<QPushButton>("runbtn")->setFocus();
+    clickRun();
+    QCOMPARE(QApplication::activeWindow(), &window());
+    QCOMPARE(table().rowCount(), 1);
+
+    // Neither the step messages nor the rows they bring activate it.
+    QList<QWidget*> activeBehind;
+    ModalScript script;
+    for (int i = 0; i < 4; ++i) {
+        script.then([&](QWidget* box) {
+            activeBehind << QApplication::activeWindow();
+            ModalScript::click(QMessageBox::Ok)(box);
+        });
+    }
+    QTest::mouseClick(named<QPushButton>("stepbtn"), Qt::LeftButton);
+    QCOMPARE(script.seen().size(), 4);
+    QCOMPARE(table().rowCount(), 2);
+    for (QWidget* active : activeBehind) {
+        QVERIFY(active != &trace());
+    }
+    QVERIFY(QApplication::activeWindow() != &trace());
+}
+
+void TestLearnerAids::shortcutsWorkFromTheTrace() {
+    showTrace();
+    traceView()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), traceView());
+    QGuiApplication::clipboard()->setText(QStringLiteral("11111111"));
+    QSignalSpy references(named<QAction>("MachineCodeReference1"), &QAction::triggered);
+    QSignalSpy copies(named<QAction>("Copy1"), &QAction::triggered);
+    QSignalSpy pastes(named<QAction>("Paste1"), &QAction::triggered);
+    QSignalSpy traces(named<QAction>("Trace1"), &QAction::triggered);
+    QTest::keyClick(traceView(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(traceView(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(traceView(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(pastes.size(), 1);
+    QCOMPARE(traces.size(), 1);
+    QVERIFY(!window().document().changed()); // no cell had the focus: nothing was pasted
+    QTest::keyClick(traceView(), Qt::Key_F1);
+    QCOMPARE(references.size(), 1);
+    QVERIFY(program_->referenceWindow().isVisible());
+}
+
+void TestLearnerAids::traceAfterTypicalRun() {
+    setCells(typicalProgram);
+    clickRun();
+
+    QCOMPARE(table().rowCount(), 1);
+    const QModelIndex run = table().index(0, 0);
+    QCOMPARE(run.data().toString(), QStringLiteral("Run 1"));
+    QCOMPARE(table().rowCount(run), 5);
+    // Against the row before; the first row against the registers as the run found them.
+    const QList<QStringList> expected = {
+        {"1", "0000", "*00000110", "LOAD", "*00000001", "*00000110", "*00000011", "00000000",
+         "00000000", "*00000011", "00000000"},
+        {"2", "0001", "*00010111", "ADD", "*00000010", "*00000111", "*00000100", "00000000",
+         "*00000001", "*00000111", "*00000100"},
+        {"3", "0010", "*00100101", "STORE", "*00000011", "*00000101", "*00100101", "*00000111",
+         "*00000010", "00000111", "00000100", "*0101: 00000000 -> 00000111"},
+        {"4", "0011", "*11110000", "STOP", "*00000100", "*00000011", "*11110000", "00000111",
+         "*00001111", "00000111", "00000100"},
+        {"STOP ended the run after 4 instructions and 0 jumps."},
+    };
+    for (int row = 0; row < expected.size(); ++row) {
+        QCOMPARE(rowTexts(table(), run, row), expected.at(row));
+    }
+    QVERIFY(table().isEndRow(table().index(4, 0, run)));
+
+    // Marked by weight as well as by colour, and said to a screen reader.
+    const QModelIndex changed = table().index(0, TraceTable::pc, run);
+    const QModelIndex same = table().index(0, TraceTable::mwb, run);
+    QVERIFY(changed.data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!same.data(Qt::FontRole).isValid());
+    QCOMPARE(changed.data(Qt::ForegroundRole).value<QColor>(),
+             kestrix::traceChangeColour(QApplication::palette()));
+    QCOMPARE(changed.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("changed"));
+    // A register's word reads as its field's tooltip does.
+    QCOMPARE(table().index(2, TraceTable::mrb, run).data(Qt::ToolTipRole).toString(),
+             kestrix::richToolTip(kestrix::wordTip("00100101", WordField::instruction)));
+
+    // The second run starts from what the first left: only what differs from it is marked.
+    clickRun();
+    const QModelIndex second = table().index(1, 0);
+    QCOMPARE(second.data().toString(), QStringLiteral("Run 2"));
+    QCOMPARE(rowTexts(table(), second, 0),
+             (QStringList{"1", "0000", "*00000110", "LOAD", "*00000001", "*00000110", "*00000011",
+                          "00000111", "*00000000", "*00000011", "00000100"}));
+    // Its STORE writes the text cell 5 holds already: no cell changed.
+    QCOMPARE(rowTexts(table(), second, 2),
+             (QStringList{"3", "0010", "*00100101", "STORE", "*00000011", "*00000101", "*00100101",
+                          "00000111", "*00000010", "00000111", "00000100"}));
+}
+
+void TestLearnerAids::changedTextsStandOut_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light palette") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("dark palette") << QColor(32, 32, 32) << QColor(230, 230, 230);
+}
+
+void TestLearnerAids::changedTextsStandOut() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::AlternateBase, base);
+        palette.setColor(group, QPalette::Text, text);
+    }
+    const PaletteGuard guard(palette);
+    setCells(typicalProgram);
+    clickRun();
+    showTrace();
+    QTreeView* view = traceView();
+    view->clearSelection();
+    view->setCurrentIndex({});
+    const QImage image = view->viewport()->grab().toImage();
+    const QColor marked = kestrix::traceChangeColour(palette);
+
+    // Far apart from the base, whichever it is (contrast as the web's guidelines reckon it).
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(marked) + 0.05;
+    const double b = luminance(base) + 0.05;
+    QVERIFY2(std::max(a, b) / std::min(a, b) >= 4.5, qPrintable(marked.name()));
+
+    // Glyph edges blend with the base, so pixels are told apart by their tint: a marked text is
+    // tinted as its colour is, a plain one is grey as the text colour is.
+    const auto pixels = [&image, view](const QModelIndex& index,
+                                       const std::function<bool(const QColor&)>& kind) {
+        const QRect rect = view->visualRect(index) & image.rect();
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                n += kind(image.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const auto tinted = [](const QColor& c) {
+        return c.red() - c.blue() > 60;
+    };
+    const auto ink = [&base](const QColor& c) {
+        return std::abs(qGray(c.rgb()) - qGray(base.rgb())) > 48;
+    };
+    const QModelIndex run = table().index(0, 0);
+    const QModelIndex changed = table().index(0, TraceTable::pc, run);
+    const QModelIndex same = table().index(0, TraceTable::mwb, run);
+    QVERIFY(pixels(changed, tinted) > 0);
+    QCOMPARE(pixels(same, tinted), 0);
+    QVERIFY(pixels(same, ink) > 0);
+    // Bold: the same kind of word takes more ink marked than plain.
+    const QModelIndex markedWord = table().index(0, TraceTable::cir, run);  // 00000110
+    const QModelIndex plainWord = table().index(2, TraceTable::accu1, run); // 00000111
+    const auto inkOf = [&](const QModelIndex& index) {
+        return pixels(index, [&base](const QColor& c) { return c != base; });
+    };
+    QVERIFY(inkOf(markedWord) > inkOf(plainWord));
+}
+
+void TestLearnerAids::stepRowsGrowOnePerMessage() {
+    // Earlier runs fill more than the window shows, so the newest row needs scrolling to.
+    setCells(typicalProgram);
+    for (int i = 0; i < 5; ++i) {
+        clickRun();
+    }
+    showTrace();
+    activateMain();
+    QTreeView* view = traceView();
+    const auto newestVisible = [this, view] {
+        const QModelIndex run = lastRun();
+        const int rows = table().rowCount(run);
+        const QModelIndex newest = rows > 0 ? table().index(rows - 1, 0, run) : run;
+        const QRect shown = view->visualRect(newest);
+        return shown.top() >= 0 && shown.bottom() <= view->viewport()->rect().bottom();
+    };
+    QVERIFY(newestVisible());
+    QVERIFY(view->visualRect(table().index(0, 0)).bottom() < 0); // the oldest scrolled away
+
+    struct Seen {
+        int rows;
+        QStringList newest;
+        bool visible;
+        bool exampleMenuEnabled;
+    };
+    QList<Seen> seen;
+    ModalScript script;
+    for (int i = 0; i < 4; ++i) {
+        script.then([&](QWidget* box) {
+            const QModelIndex run = lastRun();
+            const int rows = table().rowCount(run);
+            seen.append({rows, rows > 0 ? rowTexts(table(), run, rows - 1) : QStringList(),
+                         newestVisible(), named<QMenu>("OpenExample1")->menuAction()->isEnabled()});
+            ModalScript::click(QMessageBox::Ok)(box);
+        });
+    }
+    QTest::mouseClick(named<QPushButton>("stepbtn"), Qt::LeftButton);
+
+    QCOMPARE(script.seen().size(), 4);
+    QCOMPARE(table().rowCount(), 6);
+    QCOMPARE(lastRun().data().toString(), QStringLiteral("Run 6 (Step)"));
+    for (int i = 0; i < seen.size(); ++i) {
+        QCOMPARE(seen.at(i).rows, i); // the rows of the instructions before this message
+        QVERIFY(seen.at(i).visible);
+        QVERIFY(!seen.at(i).exampleMenuEnabled);
+    }
+    QCOMPARE(seen.at(1).newest.mid(0, 4), (QStringList{"1", "0000", "*00000110", "LOAD"}));
+    QCOMPARE(seen.at(3).newest.mid(0, 4), (QStringList{"3", "0010", "*00100101", "STORE"}));
+    QCOMPARE(table().rowCount(lastRun()), 5);
+    QVERIFY(newestVisible());
+    QVERIFY(named<QMenu>("OpenExample1")->menuAction()->isEnabled());
+}
+
+void TestLearnerAids::crashRowShownWithCrashText_data() {
+    QTest::addColumn<bool>("stepping");
+    QTest::newRow("Run") << false;
+    QTest::newRow("Step") << true;
+}
+
+void TestLearnerAids::crashRowShownWithCrashText() {
+    QFETCH(bool, stepping);
+    setCells({"00001000"}); // LOAD 8: no such cell
+    showTrace();
+    activateMain();
+    QList<QStringList> rowsBehind;
+    ModalScript script;
+    if (stepping) {
+        script.then(ModalScript::click(QMessageBox::Ok));
+    }
+    script.then([&](QWidget* box) {
+        const QModelIndex run = lastRun();
+        for (int row = 0; row < table().rowCount(run); ++row) {
+            rowsBehind << rowTexts(table(), run, row);
+        }
+        ModalScript::click(QMessageBox::Ok)(box);
+    });
+    QVERIFY(endsApplication([this, stepping] {
+        QTest::mouseClick(named<QPushButton>(stepping ? "stepbtn" : "runbtn"), Qt::LeftButton);
+    }));
+
+    QCOMPARE(script.seen().size(), stepping ? 2 : 1);
+    QCOMPARE(script.seen().constLast().title, QStringLiteral("Error"));
+    QCOMPARE(rowsBehind,
+             (QList<QStringList>{{"1", "0000", "*00001000", "LOAD", "00000000", "*00001000",
+                                  "*00001000", "00000000", "00000000", "00000000", "00000000"},
+                                 {"The processor crashed (Memory address out of range!) after 1 "
+                                  "instruction and 0 jumps."}}));
+}
+
+void TestLearnerAids::divisionEndsTheRun() {
+    // LOAD 2, DIV 3 with cell 3 holding 0: the division's row, then how it ended.
+    setCells({"00000010", "01010011", "00000111"});
+    ModalScript script;
+    script.then(ModalScript::click(QMessageBox::Ok));
+    clickRun();
+    QCOMPARE(script.seen().size(), 1);
+    const QModelIndex run = lastRun();
+    QCOMPARE(table().rowCount(run), 3);
+    QCOMPARE(rowTexts(table(), run, 1).mid(0, 4), (QStringList{"2", "0001", "*01010011", "DIV"}));
+    QCOMPARE(rowTexts(table(), run, 2),
+             QStringList{"Division by zero ended the run after 2 instructions and 0 jumps."});
+}
+
+void TestLearnerAids::clearEmptiesTheTable() {
+    setCells(typicalProgram);
+    clickRun();
+    clickRun();
+    showTrace();
+    QCOMPARE(table().rowCount(), 2);
+    QTest::mouseClick(named<QPushButton>(trace(), "clearbtn"), Qt::LeftButton);
+    QCOMPARE(table().rowCount(), 0);
+    QCOMPARE(traceView()->model()->rowCount(), 0);
+    // The next run is the first again.
+    clickRun();
+    QCOMPARE(table().rowCount(), 1);
+    QCOMPARE(table().index(0, 0).data().toString(), QStringLiteral("Run 1"));
+    QCOMPARE(table().rowCount(table().index(0, 0)), 5);
+}
+
+void TestLearnerAids::exportWritesTheShownRuns_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<TraceFormat>("format");
+    QTest::addColumn<QString>("checkFormat");
+    QTest::newRow("CSV") << "trace.csv" << TraceFormat::csv << "csv";
+    QTest::newRow("Markdown") << "trace.md" << TraceFormat::markdown << "markdown";
+    QTest::newRow("HTML page") << "trace.html" << TraceFormat::html << "html";
+}
+
+void TestLearnerAids::exportWritesTheShownRuns() {
+    QFETCH(QString, name);
+    QFETCH(TraceFormat, format);
+    QFETCH(QString, checkFormat);
+    // The manual's adding program, from its example, in a fresh window.
+    example(QStringLiteral("ADD"))->trigger();
+    clickRun();
+    showTrace();
+
+    const QString path = home() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    ModalScript script;
+    script.then(ModalScript::chooseFile(path));
+    QTest::mouseClick(named<QPushButton>(trace(), "exportbtn"), Qt::LeftButton);
+    QCOMPARE(script.seen().size(), 1);
+    QCOMPARE(script.seen().at(0).title, QStringLiteral("Export Trace"));
+
+    // The same bytes as the writer gives for the same run recorded without a window...
+    MachineState fresh;
+    for (int i = 0; i < typicalProgram.size(); ++i) {
+        fresh.setCell(i, typicalProgram.at(i).toStdString());
+    }
+    kestrix::TraceRecorder recorder(fresh);
+    NoWindow noWindow;
+    kestrix::run(fresh, noWindow, &recorder);
+    const std::vector<kestrix::TraceRun> runs{recorder.take()};
+    const QByteArray written = fileBytes(path);
+    QCOMPARE(written, bytes(kestrix::writeTrace(runs, format)));
+
+    // ... and as kestrix-check's trace of the example's file.
+    QProcess check;
+    check.start(QStringLiteral(KESTRIX_CHECK),
+                {QStringLiteral("trace"), examplesFolder() + QStringLiteral("/ADD.KXP"),
+                 QStringLiteral("--format"), checkFormat});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+    QCOMPARE(written, check.readAllStandardOutput());
+}
+
+void TestLearnerAids::exportFailureIsReported() {
+    setCells(typicalProgram);
+    clickRun();
+    showTrace();
+    const QString earlier = home() + QStringLiteral("/kept.csv");
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an earlier export");
+    }
+    // A folder that is a plain file: nothing can be created in it.
+    const QString path = earlier + QStringLiteral("/trace.csv");
+    ModalScript script;
+    script.then(ModalScript::chooseFile(path)).then(ModalScript::click(QMessageBox::Ok));
+    QTest::mouseClick(named<QPushButton>(trace(), "exportbtn"), Qt::LeftButton);
+    QCOMPARE(script.seen().size(), 2);
+    const ModalRecord& report = script.seen().at(1);
+    QCOMPARE(report.title, QStringLiteral("Kestrix : CPU"));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.text, QStringLiteral("Cannot create file ") + path + QLatin1Char('.'));
+    QCOMPARE(fileBytes(earlier), QByteArray("an earlier export"));
+    QVERIFY(trace().isVisible());
+}
+
+void TestLearnerAids::keepsTheLastHundredRuns() {
+    // Each run loads its own number from cell 6 and stops.
+    setCells({"00000110", "11110000"});
+    for (int i = 1; i <= TraceTable::runLimit + 1; ++i) {
+        machine().setCell(6, kestrix::bintostr8(i));
+        clickRun();
+    }
+    QCOMPARE(table().rowCount(), TraceTable::runLimit);
+    // The first run has gone; the others keep their rows and are numbered as an export numbers
+    // them.
+    const QModelIndex first = table().index(0, 0);
+    QCOMPARE(first.data().toString(), QStringLiteral("Run 1"));
+    QCOMPARE(table().index(0, TraceTable::accu1, first).data().toString(),
+             QString::fromStdString(kestrix::bintostr8(2)));
+    const QModelIndex last = lastRun();
+    QCOMPARE(last.data().toString(), QStringLiteral("Run 100"));
+    QCOMPARE(table().index(0, TraceTable::accu1, last).data().toString(),
+             QString::fromStdString(kestrix::bintostr8(101)));
+    QCOMPARE(table().runs().size(), std::size_t(TraceTable::runLimit));
+    QCOMPARE(QString::fromStdString(table().runs().front().rows.front().registers[6]),
+             QStringLiteral("00000010"));
+    // Shown, after all that.
+    showTrace();
+    QVERIFY(traceView()->isExpanded(last));
+}
+
+void TestLearnerAids::examplesMenuOrder() {
+    QStringList items;
+    for (QAction* action : named<QMenu>("File1")->actions()) {
+        items << (action->menu() != nullptr ? action->menu()->objectName() : action->objectName());
+    }
+    QCOMPARE(items, (QStringList{"New1", "N3", "Open1", "OpenExample1", "N2", "Save1", "SaveAs1",
+                                 "N1", "Exit1"}));
+    auto* examples = named<QMenu>("OpenExample1");
+    QCOMPARE(examples->title(), QStringLiteral("Open &Example"));
+    example(QStringLiteral("ADD"));
+    QStringList titles;
+    for (QAction* action : examples->actions()) {
+        titles << action->text();
+    }
+    QVERIFY(!titles.isEmpty());
+    QStringList sorted = titles;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QCOMPARE(titles, sorted);
+}
+
+void TestLearnerAids::examplesLoad_data() {
+    QTest::addColumn<QString>("name");
+    QDir folder(examplesFolder());
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.KXP")}, QDir::Files)) {
+        QTest::newRow(qPrintable(file.completeBaseName())) << file.completeBaseName();
+    }
+}
+
+void TestLearnerAids::examplesLoad() {
+    QFETCH(QString, name);
+    QAction* action = example(name);
+    const QString source = examplesFolder() + QLatin1Char('/') + name;
+    QCOMPARE(action->text(),
+             QString::fromStdString(kestrix::readTask(source + QStringLiteral(".toml")).title));
+
+    const std::array<kestrix::WordText, kestrix::cellCount> cells =
+        kestrix::readProgram(source + QStringLiteral(".KXP"));
+    ModalScript script;
+    action->trigger();
+    QCOMPARE(script.seen().size(), 0); // unchanged: nothing to ask
+    for (int i = 0; i < kestrix::cellCount; ++i) {
+        const QString expected = QString::fromStdString(cells.at(static_cast<std::size_t>(i)));
+        QCOMPARE(QString::fromLatin1(machine().cell(i)), expected);
+        QCOMPARE(named<QLineEdit>(qPrintable(QStringLiteral("m%1").arg(i)))->text(), expected);
+    }
+    QCOMPARE(window().document().filename(), QStringLiteral("NEW"));
+    QVERIFY(!window().document().changed());
+
+    // Save asks for a name, proposing the example's.
+    QString proposed;
+    script.then([&proposed](QWidget* dialog) {
+        proposed = qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
+        ModalScript::cancelDialog()(dialog);
+    });
+    named<QAction>("Save1")->trigger();
+    QCOMPARE(script.seen().size(), 1);
+    QCOMPARE(script.seen().at(0).title, QStringLiteral("Save CPU Program"));
+    QCOMPARE(QFileInfo(proposed).fileName(), name + QStringLiteral(".KXP"));
+}
+
+void TestLearnerAids::exampleAsksToSaveFirst() {
+    QTest::keyClick(&window(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+    QVERIFY(window().document().changed());
+    ModalScript script;
+    script.then(ModalScript::click(QMessageBox::No));
+    example(QStringLiteral("ADD"))->trigger();
+    QCOMPARE(script.seen().size(), 1);
+    QCOMPARE(script.seen().at(0).title, QStringLiteral("Confirm"));
+    QCOMPARE(script.seen().at(0).text, QStringLiteral("Save changes to your program?"));
+    for (int i = 0; i < kestrix::cellCount; ++i) {
+        QCOMPARE(QString::fromLatin1(machine().cell(i)), typicalProgram.at(i));
+    }
+    QCOMPARE(window().document().filename(), QStringLiteral("NEW"));
+    QVERIFY(!window().document().changed());
+}
+
+QTEST_MAIN(TestLearnerAids)
+#include "test_learneraids.moc"

@@ -1,0 +1,42 @@
+#include "ui/fieldtips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace kestrix {
+
+FieldTips::FieldTips(QObject* parent) : QObject(parent) {}
+
+void FieldTips::textChanged(QWidget& field, WordField kind) {
+    const bool marked = std::ranges::any_of(
+        pending_, [&field](const auto& entry) { return entry.first == &field; });
+    if (marked) {
+        return;
+    }
+    if (pending_.empty()) {
+        QMetaObject::invokeMethod(this, &FieldTips::update, Qt::QueuedConnection);
+    }
+    pending_.emplace_back(&field, kind);
+}
+
+void FieldTips::update() {
+    for (const auto& [field, kind] : std::exchange(pending_, {})) {
+        QString text;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(field.data())) {
+            text = edit->text();
+        } else if (const auto* label = qobject_cast<const QLabel*>(field.data())) {
+            text = label->text();
+        } else {
+            continue; // gone meanwhile
+        }
+        const QByteArray bytes = text.toLatin1();
+        const std::string tip = wordTip(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kind);
+        field->setToolTip(richToolTip(tip));
+        field->setAccessibleDescription(
+            QString::fromLatin1(tip.data(), static_cast<qsizetype>(tip.size())));
+    }
+}
+
+} // namespace kestrix

@@ -1,0 +1,160 @@
+#include "ui/wordtip.h"
+
+#include "check/textout.h"
+#include "cpu/instructions.h"
+#include "cpu/machine.h"
+#include "ui/cellcheck.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kestrix {
+
+namespace {
+
+constexpr std::size_t addressLength = 4;
+
+bool isBinary(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return c == '0' || c == '1'; });
+}
+
+std::string quoted(std::string_view text) {
+    return '"' + std::string(text) + '"';
+}
+
+std::string numberLine(std::string_view text) {
+    const std::string value = std::to_string(str8tobin(text));
+    if (isNormalWord(text)) {
+        return std::string(text) + " = " + value;
+    }
+    std::string why;
+    if (text.empty()) {
+        why = "it is empty";
+    } else {
+        if (text.size() != wordLength) {
+            why = "it has " + std::to_string(text.size()) +
+                  (text.size() == 1 ? " character" : " characters") + ", not 8";
+        }
+        if (!isBinary(text)) {
+            why += why.empty() ? "it holds" : " and holds";
+            why += " characters other than 0 and 1";
+        }
+    }
+    return quoted(text) + " is not a normal word: " + why + ". A run reads it as the number " +
+           value + ".";
+}
+
+// The cell an address part names, as store() compares it: the whole text, or -1.
+int cellOf(std::string_view address) {
+    static constexpr std::array<std::string_view, cellCount> addresses{
+        "0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111"};
+    const auto found = std::ranges::find(addresses, address);
+    return found == addresses.end() ? -1 : static_cast<int>(found - addresses.begin());
+}
+
+std::string target(std::string_view address) {
+    const std::string part(address);
+    if (const int cell = cellOf(address); cell >= 0) {
+        return "cell " + part + " (" + std::to_string(cell) + ")";
+    }
+    if (address.size() == addressLength && isBinary(address)) {
+        return part + " (" + std::to_string(str4tobin(address)) + "): address outside the store";
+    }
+    return quoted(address) + ": an address part that names no cell";
+}
+
+// The word that joins an instruction's name to the cell it addresses ("LOAD from cell 0110");
+// none for an instruction that ignores its address part.
+std::string_view preposition(Operation operation) {
+    switch (operation) {
+    case Operation::load:
+    case Operation::add:
+    case Operation::sub:
+    case Operation::mul:
+    case Operation::div:
+        return "from";
+    case Operation::store:
+        return "into";
+    case Operation::jump:
+    case Operation::jumpzero:
+    case Operation::jumppos:
+    case Operation::jumpfull:
+        return "to";
+    case Operation::stop:
+    case Operation::none:
+        return {};
+    }
+    return {};
+}
+
+// The meaning, with the address part in place of "xxxx" where it is one.
+std::string meaningOf(const Instruction& instruction, std::string_view address) {
+    std::string meaning(instruction.meaning);
+    const std::size_t at = meaning.find("xxxx");
+    if (at != std::string::npos && address.size() == addressLength && isBinary(address)) {
+        meaning.replace(at, addressLength, address);
+    }
+    return meaning;
+}
+
+// As the cycle decodes it: the first four characters are the operation code, the next four the
+// address part; fewer where the text is shorter.
+std::string instructionLines(std::string_view text) {
+    const std::string_view code = operationCode(text);
+    const std::string_view address = addressPart(text);
+    std::string head = text.empty() ? quoted(text) : std::string(code);
+    if (!address.empty()) {
+        head += ' ';
+        head += address;
+    }
+    head += ": ";
+    const Instruction* instruction = findInstruction(code);
+    if (instruction == nullptr) {
+        head += noInstructionName;
+        return head;
+    }
+    head += instruction->name;
+    if (const std::string_view joint = preposition(instruction->operation); !joint.empty()) {
+        head += ' ';
+        head += joint;
+        head += ' ';
+        head += target(address);
+    }
+    return head + '\n' + meaningOf(*instruction, address);
+}
+
+// What the cell check makes of a cell that holds this text, found by the check itself.
+std::string checkLine(std::string_view text) {
+    MachineState scratch;
+    scratch.setCell(0, text);
+    checkCells(scratch);
+    const std::string_view checked = scratch.cell(0);
+    if (checked == text) {
+        return "The cell check leaves it as it is.";
+    }
+    return "The cell check will make it " + std::string(checked) + " (" +
+           std::to_string(str8tobin(checked)) + ").";
+}
+
+} // namespace
+
+std::string wordTip(std::string_view text, WordField field) {
+    std::string tip = numberLine(text);
+    if (field != WordField::number) {
+        tip += '\n';
+        tip += instructionLines(text);
+    }
+    if (field == WordField::cell && !isNormalWord(text)) {
+        tip += '\n';
+        tip += checkLine(text);
+    }
+    return tip;
+}
+
+QString richToolTip(std::string_view plain) {
+    const QString text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+} // namespace kestrix
