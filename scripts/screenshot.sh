@@ -24,17 +24,16 @@ manual=docs/kestrixh.html
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 base64 -w0 docs/trace.png >"$work/trace.b64"
-# The picture is the paragraph after the marker line, up to the one that closes the picture.
+# The picture is the paragraph after the marker line.
 awk -v width="$(png_number docs/trace.png 16)" -v height="$(png_number docs/trace.png 20)" \
     -v data="$work/trace.b64" '
-    skipping { if (index($0, "</svg></p>")) skipping = 0; next }
+    skipping { if (index($0, "</p>")) skipping = 0; next }
     { print }
     index($0, "<!-- docs/trace.png") {
         getline picture < data
-        print "<p><svg role=\"img\" aria-label=\"The Trace window after a Run and a Step run of the adding program\""
-        printf "  width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\"\n", width, height, width, height
-        printf "  style=\"max-width: 100%%; height: auto\"><image width=\"%d\" height=\"%d\"\n", width, height
-        print "  href=\"data:image/png;base64," picture "\"/></svg></p>"
+        printf "<p><img width=\"%d\" height=\"%d\" style=\"max-width: 100%%; height: auto\"\n", width, height
+        print "  alt=\"The Trace window after a Run and a Step run of the adding program\""
+        print "  src=\"data:image/png;base64," picture "\"></p>"
         skipping = 1
     }' "$manual" >"$work/manual.html"
 mv "$work/manual.html" "$manual"

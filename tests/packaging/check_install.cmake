@@ -150,11 +150,16 @@ if(holder EQUAL -1 OR text EQUAL -1)
     fail("the copyright file lacks the notice '${notice}' or the licence:\n${copyright}")
 endif()
 
-# The manual page is one self-contained page: nothing is loaded from elsewhere.
+# The manual page is one self-contained page: nothing is loaded from elsewhere (a picture is
+# carried in the page as a data: address).
 file(READ "${doc}/kestrixh.html" page)
-if(page MATCHES "<(link|script|img|iframe)[^>]*(src|href)=")
-    fail("the manual page loads another resource: ${CMAKE_MATCH_0}")
-endif()
+string(REGEX MATCHALL "<(link|script|img|iframe|image|source|object|embed)[^>]*(src|href|data)=\"[^\"]?[^\"]?[^\"]?[^\"]?[^\"]?"
+    loads "${page}")
+foreach(load IN LISTS loads)
+    if(NOT load MATCHES "=\"data:$")
+        fail("the manual page loads another resource: ${load}")
+    endif()
+endforeach()
 if(NOT page MATCHES "<title>Kestrix : CPU")
     fail("the manual page has lost its title")
 endif()
