@@ -159,6 +159,7 @@ public:
         w_.Open1_->setEnabled(false);
     }
     ~RunControls() {
+        w_.stepBox_.reset();
         w_.cellsShownLater_ = false;
         w_.showFields();
         w_.stepbtn_->setEnabled(true);
@@ -424,8 +425,14 @@ bool TForm1::stepmode() {
 
 void TForm1::showstep(std::string_view message) {
     showFields(); // the box shows over the state of this moment
-    StepMessage box(latin1(message), *this);
-    box.exec();
+    // One box serves every message of a Step run: building a message box costs many times more
+    // than showing one again, and each showing has its own text, place, focus and modality.
+    if (stepBox_ == nullptr) {
+        stepBox_ = std::make_unique<StepMessage>(latin1(message), *this);
+    } else {
+        stepBox_->setText(latin1(message));
+    }
+    stepBox_->exec();
 }
 
 void TForm1::crash(std::string_view message) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class QAction;
+class QMessageBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -119,6 +120,7 @@ private:
     bool cellsShownLater_ = false;        // during a run: cell writes wait for showFields
     unsigned staleCells_ = 0;             // one bit per cell whose field shows an older text
     std::unique_ptr<TraceWindow> trace_;
+    std::unique_ptr<QMessageBox> stepBox_; // the step messages of the running Step run
 };
 
 } // namespace kestrix

@@ -153,6 +153,7 @@ endif()
 # The manual page is one self-contained page: nothing is loaded from elsewhere (a picture is
 # carried in the page as a data: address).
 file(READ "${doc}/kestrixh.html" page)
+string(REPLACE ";" "," page "${page}") # a CMake list would split at each one
 string(REGEX MATCHALL "<(link|script|img|iframe|image|source|object|embed)[^>]*(src|href|data)=\"[^\"]?[^\"]?[^\"]?[^\"]?[^\"]?"
     loads "${page}")
 foreach(load IN LISTS loads)

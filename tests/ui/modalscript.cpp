@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -14,9 +15,17 @@ ModalScript::ModalScript() {
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
     timer_.start();
+    QApplication::instance()->installEventFilter(this);
 }
 
 ModalScript::~ModalScript() = default;
+
+bool ModalScript::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == answered_) {
+        answered_ = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 ModalScript& ModalScript::then(Answer answer) {
     answers_.enqueue(std::move(answer));

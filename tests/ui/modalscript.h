@@ -45,13 +45,18 @@ public:
     static Answer chooseFile(const QString& path); // a QFileDialog: type the path and accept
     static Answer cancelDialog();
 
+protected:
+    // A widget answered before and shown again (one box may serve several messages) is a new
+    // modal widget to answer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void poll();
 
     QTimer timer_;
     QQueue<Answer> answers_;
     QList<ModalRecord> seen_;
-    QPointer<QWidget> answered_; // the last widget answered, until it goes away
+    QPointer<QWidget> answered_; // the last widget answered, until it goes away or shows again
 };
 
 } // namespace kestrix::test
