@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 16> namesByCode = [] {
 }();
 
 // Room for the rows of a typical run at its start; more grows geometrically.
-constexpr std::size_t firstRows = 64;
+constexpr std::size_t firstRows = 256;
 
 // The registers a trace table shows after each instruction, in its column order; CIR has a
 // column of its own before them.
@@ -500,8 +500,10 @@ const TraceRun& TraceRecorder::current() const {
 
 TraceRun TraceRecorder::take() {
     TraceRun taken = std::exchange(run_, TraceRun{});
-    // Kept runs hold no room for rows that will never come.
-    taken.rows_.shrink_to_fit();
+    // A kept run holds little room for rows that will never come (the window keeps 100).
+    if (taken.rows_.capacity() - taken.rows_.size() > taken.rows_.size() / 4) {
+        taken.rows_.shrink_to_fit();
+    }
     ended_ = false;
     start();
     return taken;

@@ -77,8 +77,10 @@ private:
     using TextRef = std::uint32_t;
     static constexpr TextRef otherTextBase = 256;
 
+    // A row's texts and cells as numbers: 44 bytes. (Not a trivial type on purpose: the rows
+    // then grow by a plain copy loop, which costs fewer instructions than memcpy's.)
     struct Row {
-        std::array<TextRef, registerCount> registers; // in Register order; CIR among them
+        std::array<TextRef, registerCount> registers{}; // in Register order; CIR among them
         TextRef oldText = 0;
         TextRef newText = 0;
         std::int8_t cell = 0;
