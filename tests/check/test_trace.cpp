@@ -156,6 +156,32 @@ private slots:
         QCOMPARE(run.row(0).address, std::string());
     }
 
+    // A cell may hold a megabyte; the trace keeps a text of up to 256 characters whole and a
+    // longer one as its first 256 and its length, in the registers and the changed cell alike.
+    void longTexts_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("kept");
+        const QString text = QString(255, 'a') + "bc";
+        QTest::newRow("256 characters") << 256 << text.left(256);
+        QTest::newRow("300 characters") << 300 << text.left(256) + "... (300 characters)";
+    }
+    void longTexts() {
+        QFETCH(int, length);
+        QFETCH(QString, kept);
+        const std::string text = std::string(255, 'a') + std::string(length - 255, 'b');
+        const TraceRun run = trace({"00000111", "00100110", "11110000", "", "", "", "", text});
+        const TraceRow load = run.row(0);
+        QCOMPARE(QString::fromStdString(load.registers[static_cast<std::size_t>(Register::mrb)]),
+                 kept);
+        QCOMPARE(QString::fromStdString(load.registers[static_cast<std::size_t>(Register::accu1)]),
+                 kept);
+        const TraceRow store = run.row(1);
+        QCOMPARE(store.changedCell, 6);
+        QCOMPARE(store.oldText, std::string());
+        QCOMPARE(QString::fromStdString(store.newText), kept);
+        QVERIFY(QString::fromStdString(writeTrace({&run, 1}, TraceFormat::csv)).contains(kept));
+    }
+
     // The window's trace shows rows as they come and starts afresh after take().
     void currentAndTake() {
         MachineState state;
