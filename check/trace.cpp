@@ -10,6 +10,24 @@ namespace kestrix {
 
 namespace {
 
+// The names of the instructions by the value of their four-character code, "0000" to "1111",
+// from the one table of instructions.
+constexpr std::array<std::string_view, 16> namesByCode = [] {
+    std::array<std::string_view, 16> byCode{};
+    byCode.fill(noInstructionName);
+    for (const Instruction& instruction : instructions) {
+        std::size_t bits = 0;
+        for (const char c : instruction.code) {
+            bits = bits * 2 + static_cast<std::size_t>(c - '0');
+        }
+        byCode[bits] = instruction.name;
+    }
+    return byCode;
+}();
+
+// Room for the rows of a typical run at its start; more grows geometrically.
+constexpr std::size_t firstRows = 256;
+
 // The registers a trace table shows after each instruction, in its column order; CIR has a
 // column of its own before them.
 constexpr std::array<Register, 7> shownRegisters{Register::pc,   Register::mar, Register::mrb,
@@ -107,8 +125,9 @@ std::string writeText(std::span<const TraceRun> runs) {
         }
         out += runHeading(r) + "\n";
         std::vector<std::array<std::string, tableHeadings.size()>> rows;
-        for (const TraceRow& row : runs[r].rows) {
-            rows.push_back(tableCells(row));
+        rows.reserve(runs[r].size());
+        for (std::size_t i = 0; i < runs[r].size(); ++i) {
+            rows.push_back(tableCells(runs[r].row(i)));
         }
         std::array<std::size_t, tableHeadings.size()> widths{};
         std::array<std::string, tableHeadings.size()> headings;
@@ -150,7 +169,8 @@ std::string writeCsv(std::span<const TraceRun> runs) {
     appendCsvRow(out, headings);
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const std::string run = std::to_string(r + 1);
-        for (const TraceRow& row : runs[r].rows) {
+        for (std::size_t i = 0; i < runs[r].size(); ++i) {
+            const TraceRow row = runs[r].row(i);
             std::vector<std::string> fields{run,
                                             std::to_string(row.step),
                                             cellAddress(row.cell),
@@ -216,8 +236,8 @@ std::string writeMarkdown(std::span<const TraceRun> runs) {
             out += i == 0 ? " ---: |" : " --- |";
         }
         out += '\n';
-        for (const TraceRow& row : runs[r].rows) {
-            appendMarkdownRow(out, tableCells(row));
+        for (std::size_t i = 0; i < runs[r].size(); ++i) {
+            appendMarkdownRow(out, tableCells(runs[r].row(i)));
         }
         std::array<std::string, tableHeadings.size()> last;
         last[0] = "End";
@@ -261,9 +281,9 @@ std::string writeHtml(std::span<const TraceRun> runs) {
             out += "<th>" + std::string(heading) + "</th>";
         }
         out += "</tr></thead>\n<tbody>\n";
-        for (const TraceRow& row : runs[r].rows) {
+        for (std::size_t i = 0; i < runs[r].size(); ++i) {
             out += "<tr>";
-            for (const std::string& cell : tableCells(row)) {
+            for (const std::string& cell : tableCells(runs[r].row(i))) {
                 out += "<td>";
                 appendHtml(out, cell);
                 out += "</td>";
@@ -297,8 +317,8 @@ std::string writeJson(std::span<const TraceRun> runs) {
         const TraceRun& run = runs[r];
         out += r > 0 ? ",\n" : "\n";
         out += "    {\n      \"run\": " + std::to_string(r + 1) + ",\n      \"rows\": [";
-        for (std::size_t i = 0; i < run.rows.size(); ++i) {
-            const TraceRow& row = run.rows[i];
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const TraceRow row = run.row(i);
             out += i > 0 ? ",\n" : "\n";
             out += "        {\"step\": " + std::to_string(row.step) +
                    ", \"cell\": " + std::to_string(row.cell) + ", \"cir\": ";
@@ -330,7 +350,7 @@ std::string writeJson(std::span<const TraceRun> runs) {
             }
             out += '}';
         }
-        out += run.rows.empty() ? "],\n" : "\n      ],\n";
+        out += run.empty() ? "],\n" : "\n      ],\n";
         out += "      \"end\": ";
         appendJsonString(out, endName(run.end));
         out += ",\n      \"message\": ";
@@ -339,7 +359,7 @@ std::string writeJson(std::span<const TraceRun> runs) {
         } else {
             appendJsonText(out, run.message);
         }
-        out += ",\n      \"instructions\": " + std::to_string(run.rows.size()) +
+        out += ",\n      \"instructions\": " + std::to_string(run.size()) +
                ",\n      \"jumps\": " + std::to_string(run.jumps) + ",\n      \"summary\": ";
         appendJsonString(out, describeEnd(run));
         out += "\n    }";
@@ -350,33 +370,115 @@ std::string writeJson(std::span<const TraceRun> runs) {
 
 } // namespace
 
-TraceRecorder::TraceRecorder(const MachineState& state) : state_(state) {
-    for (int i = 0; i < cellCount; ++i) {
-        cells_[static_cast<std::size_t>(i)] = state.cell(i);
+std::string traceText(std::string_view text) {
+    if (text.size() <= traceTextLimit) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, traceTextLimit)) + "... (" + std::to_string(text.size()) +
+           " characters)";
+}
+
+TraceRow TraceRun::row(std::size_t i) const {
+    const Row& stored = rows_[i];
+    TraceRow row;
+    row.step = static_cast<int>(i + 1);
+    row.cell = stored.cell;
+    for (std::size_t r = 0; r < registerCount; ++r) {
+        row.registers[r] = textOf(stored.registers[r]);
+    }
+    row.cir = row.registers[static_cast<std::size_t>(Register::cir)];
+    row.operation = operationCode(row.cir);
+    row.address = addressPart(row.cir);
+    row.name = name(i);
+    row.changedCell = stored.changedCell;
+    if (stored.changedCell >= 0) {
+        row.oldText = textOf(stored.oldText);
+        row.newText = textOf(stored.newText);
+    }
+    return row;
+}
+
+std::string_view TraceRun::name(std::size_t i) const {
+    const TextRef cir = rows_[i].registers[static_cast<std::size_t>(Register::cir)];
+    if (cir < otherTextBase) {
+        return namesByCode[cir >> 4];
+    }
+    return instructionName(operationCode(textOf(cir)));
+}
+
+void TraceRun::append(const TraceRow& row) {
+    const auto refOfText = [this](std::string_view text) {
+        return isNormalWord(text) ? static_cast<TextRef>(str8tobin(text)) : keep(text);
+    };
+    Row stored{};
+    for (std::size_t r = 0; r < registerCount; ++r) {
+        stored.registers[r] = refOfText(row.registers[r]);
+    }
+    stored.cell = static_cast<std::int8_t>(row.cell);
+    stored.changedCell = static_cast<std::int8_t>(row.changedCell);
+    if (row.changedCell >= 0) {
+        stored.oldText = refOfText(row.oldText);
+        stored.newText = refOfText(row.newText);
+    }
+    rows_.push_back(stored);
+}
+
+void TraceRun::append(const TraceRun& other, std::size_t first) {
+    const auto mapped = [this, &other](TextRef ref) {
+        return ref < otherTextBase ? ref : keepKept(other.textOf(ref));
+    };
+    for (std::size_t i = first; i < other.rows_.size(); ++i) {
+        Row row = other.rows_[i];
+        for (TextRef& ref : row.registers) {
+            ref = mapped(ref);
+        }
+        row.oldText = mapped(row.oldText);
+        row.newText = mapped(row.newText);
+        rows_.push_back(row);
     }
 }
 
+TraceRun::TextRef TraceRun::keep(std::string_view text) {
+    return text.size() <= traceTextLimit ? keepKept(text) : keepKept(traceText(text));
+}
+
+TraceRun::TextRef TraceRun::keepKept(std::string_view kept) {
+    // A run meets few texts not in normal form (those its cells and registers began with, and
+    // the address forms made of them), and the latest is the likeliest again.
+    for (std::size_t i = texts_.size(); i > 0; --i) {
+        if (texts_[i - 1] == kept) {
+            return otherTextBase + static_cast<TextRef>(i - 1);
+        }
+    }
+    texts_.emplace_back(kept);
+    return otherTextBase + static_cast<TextRef>(texts_.size() - 1);
+}
+
+TraceRecorder::TraceRecorder(const MachineState& state) : state_(state) {
+    start();
+}
+
+void TraceRecorder::start() {
+    for (int i = 0; i < cellCount; ++i) {
+        cells_[static_cast<std::size_t>(i)].assign(state_.cellWord(i));
+    }
+    run_.rows_.reserve(firstRows);
+}
+
 void TraceRecorder::instructionEnded(int cell, int storedCell, bool /*jumped*/) {
-    // Built in place from empty texts: the window records every Run, so a row costs no more than
-    // its copies (appending to an empty text is cheaper than a general assignment).
-    TraceRow& row = run_.rows.emplace_back();
-    row.step = static_cast<int>(run_.rows.size());
-    row.cell = cell;
-    row.cir.append(state_.reg(Register::cir));
-    row.operation.append(operationCode(row.cir));
-    row.address.append(addressPart(row.cir));
-    row.name = instructionName(row.operation);
-    for (int r = 0; r < registerCount; ++r) {
-        row.registers[static_cast<std::size_t>(r)].append(state_.reg(static_cast<Register>(r)));
+    TraceRun::Row& row = run_.rows_.emplace_back();
+    row.cell = static_cast<std::int8_t>(cell);
+    for (std::size_t r = 0; r < registerCount; ++r) {
+        row.registers[r] = run_.refOf(state_.word(static_cast<Register>(r)));
     }
     if (storedCell >= 0) {
-        WordText& before = cells_[static_cast<std::size_t>(storedCell)];
-        const std::string_view after = state_.cell(storedCell);
-        if (before != after) {
-            row.changedCell = storedCell;
-            row.oldText = std::move(before);
-            row.newText = after;
-            before = after;
+        Word& before = cells_[static_cast<std::size_t>(storedCell)];
+        const Word& after = state_.cellWord(storedCell);
+        if (!(before == after)) {
+            row.changedCell = static_cast<std::int8_t>(storedCell);
+            row.oldText = run_.refOf(before);
+            row.newText = run_.refOf(after);
+            before.assign(after);
         }
     }
 }
@@ -398,10 +500,12 @@ const TraceRun& TraceRecorder::current() const {
 
 TraceRun TraceRecorder::take() {
     TraceRun taken = std::exchange(run_, TraceRun{});
-    ended_ = false;
-    for (int i = 0; i < cellCount; ++i) {
-        cells_[static_cast<std::size_t>(i)] = state_.cell(i);
+    // A kept run holds little room for rows that will never come (the window keeps 100).
+    if (taken.rows_.capacity() - taken.rows_.size() > taken.rows_.size() / 4) {
+        taken.rows_.shrink_to_fit();
     }
+    ended_ = false;
+    start();
     return taken;
 }
 
@@ -451,7 +555,7 @@ std::string describeEnd(const TraceRun& run) {
         what = "Division by zero ended the run";
         break;
     }
-    return what + " after " + counted(run.rows.size(), "instruction", "instructions") + " and " +
+    return what + " after " + counted(run.size(), "instruction", "instructions") + " and " +
            counted(static_cast<std::size_t>(run.jumps), "jump", "jumps") + ".";
 }
 

@@ -55,7 +55,9 @@ for f in 'kestrix::TraceFeed::TraceFeed(' 'kestrix::TraceFeed::instructionEnded(
     'kestrix::TraceFeed::runEnded(' 'kestrix::TraceFeed::~TraceFeed('; do
     trace=$((trace + $(inclusive "$f")))
 done
-awk -v total="$((total + repaint))" -v trace="$trace" -v n="$((runs * per_run))" 'BEGIN {
+# The benchmark makes its repetitions twice (repainted as the event loop does, then with a repaint
+# of the whole window), and both click Run inside the counted function.
+awk -v total="$((total + repaint))" -v trace="$trace" -v n="$((2 * runs * per_run))" 'BEGIN {
     printf "Ir per instruction, Run with the trace:    %8.1f\n", total / n
     printf "Ir per instruction, Run without the trace: %8.1f\n", (total - trace) / n
     printf "of which the trace:                        %8.1f\n", trace / n

@@ -64,10 +64,6 @@ std::optional<Register> columnRegister(int column) {
     }
 }
 
-const WordText& registerText(const std::array<WordText, registerCount>& registers, Register r) {
-    return registers[static_cast<std::size_t>(r)];
-}
-
 constexpr std::array<const char*, TraceTable::columns> headings{
     "Step", "Cell", "CIR", "Instruction", "PC",    "MAR",
     "MRB",  "MWB",  "CU",  "ACCU1",       "ACCU2", "Cell changed"};
@@ -128,7 +124,7 @@ void TraceTable::beginRun(const MachineState& state, bool stepping) {
     }
     Group group;
     for (int r = 0; r < registerCount; ++r) {
-        group.before[static_cast<std::size_t>(r)] = state.reg(static_cast<Register>(r));
+        group.before[static_cast<std::size_t>(r)] = traceText(state.reg(static_cast<Register>(r)));
     }
     group.stepping = stepping;
     group.id = nextId_++;
@@ -144,13 +140,11 @@ void TraceTable::showRows(const TraceRun& current) {
     }
     Group& group = groups_.back();
     const auto have = static_cast<std::size_t>(group.shown);
-    if (current.rows.size() <= have) {
+    if (current.size() <= have) {
         return;
     }
-    group.run.rows.insert(group.run.rows.end(),
-                          current.rows.begin() + static_cast<std::ptrdiff_t>(have),
-                          current.rows.end());
-    appendRows(group, static_cast<int>(current.rows.size() - have));
+    group.run.append(current, have);
+    appendRows(group, static_cast<int>(current.size() - have));
 }
 
 void TraceTable::endRun(TraceRun run) {
@@ -158,13 +152,13 @@ void TraceTable::endRun(TraceRun run) {
         return;
     }
     Group& group = groups_.back();
-    const int count = static_cast<int>(run.rows.size()) - group.shown;
+    const int count = static_cast<int>(run.size()) - group.shown;
     const int first = group.shown;
     const QModelIndex parent = index(static_cast<int>(groups_.size()) - 1, 0);
     // The new rows and the end row come in one insertion.
     beginInsertRows(parent, first, first + std::max(count, 0));
     group.run = std::move(run);
-    group.shown = static_cast<int>(group.run.rows.size());
+    group.shown = static_cast<int>(group.run.size());
     group.ended = true;
     endInsertRows();
 }
@@ -186,9 +180,7 @@ std::vector<TraceRun> TraceTable::runs() const {
     std::vector<TraceRun> runs;
     runs.reserve(groups_.size());
     for (const Group& group : groups_) {
-        TraceRun run = group.run;
-        run.rows.resize(static_cast<std::size_t>(group.shown));
-        runs.push_back(std::move(run));
+        runs.push_back(group.run); // it holds the rows shown, no more
     }
     return runs;
 }
@@ -285,30 +277,34 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
         }
         return {};
     }
-    const TraceRow& r = group.run.rows[static_cast<std::size_t>(row)];
-    const std::array<WordText, registerCount>& before =
-        row == 0 ? group.before : group.run.rows[static_cast<std::size_t>(row - 1)].registers;
+    const TraceRun& run = group.run;
+    const auto i = static_cast<std::size_t>(row);
     const std::optional<Register> reg = columnRegister(column);
-    const bool changedText = reg ? registerText(r.registers, *reg) != registerText(before, *reg)
-                                 : column == changed && r.changedCell >= 0;
+    const std::string_view text = reg ? run.text(i, *reg) : std::string_view();
+    const auto before = [&](Register r) -> std::string_view {
+        return i == 0 ? std::string_view(group.before[static_cast<std::size_t>(r)])
+                      : run.text(i - 1, r);
+    };
+    const bool changedText =
+        reg ? text != before(*reg) : column == changed && run.changedCell(i) >= 0;
 
     switch (role) {
     case Qt::DisplayRole:
         if (reg) {
-            return shown(registerText(r.registers, *reg));
+            return shown(text);
         }
         switch (column) {
         case step:
-            return r.step;
+            return row + 1;
         case cell:
-            return cellAddress(r.cell);
+            return cellAddress(run.cell(i));
         case instruction:
-            return latin1(r.name);
+            return latin1(run.name(i));
         case changed:
-            return r.changedCell < 0
+            return run.changedCell(i) < 0
                        ? QString()
-                       : cellAddress(r.changedCell) + QStringLiteral(": ") + shown(r.oldText) +
-                             QStringLiteral(" -> ") + shown(r.newText);
+                       : cellAddress(run.changedCell(i)) + QStringLiteral(": ") +
+                             shown(run.oldText(i)) + QStringLiteral(" -> ") + shown(run.newText(i));
         default:
             return {};
         }
@@ -333,7 +329,7 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
             const WordField field = *reg == Register::cir || *reg == Register::mrb
                                         ? WordField::instruction
                                         : WordField::number;
-            return richToolTip(wordTip(registerText(r.registers, *reg), field));
+            return richToolTip(wordTip(text, field));
         }
         return {};
     default:

@@ -57,7 +57,8 @@ public:
 private:
     struct Group {
         TraceRun run;
-        std::array<WordText, registerCount> before; // the registers as the run found them
+        std::array<WordText, registerCount> before; // the registers as the run found them, as
+                                                    // the trace keeps texts
         bool stepping = false;
         bool ended = false;
         int shown = 0;  // instruction rows shown

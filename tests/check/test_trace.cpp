@@ -62,43 +62,43 @@ class TestTrace : public QObject {
 private slots:
     void countdownRows() {
         const TraceRun run = trace(countdown);
-        QCOMPARE(run.rows.size(), std::size_t{9});
+        QCOMPARE(run.size(), std::size_t{9});
         QCOMPARE(run.end, RunEnd::stop);
         QCOMPARE(run.jumps, 1);
         QVERIFY(run.message.empty());
         const std::array<int, 9> cells{0, 1, 2, 3, 0, 1, 2, 3, 4};
         const std::array<std::string_view, 9> names{"LOAD", "SUB",   "STORE",   "JUMPPOS", "LOAD",
                                                     "SUB",  "STORE", "JUMPPOS", "STOP"};
-        for (std::size_t i = 0; i < run.rows.size(); ++i) {
-            QCOMPARE(run.rows[i].step, static_cast<int>(i) + 1);
-            QCOMPARE(run.rows[i].cell, cells[i]);
-            QCOMPARE(run.rows[i].name, names[i]);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            QCOMPARE(run.row(i).step, static_cast<int>(i) + 1);
+            QCOMPARE(run.row(i).cell, cells[i]);
+            QCOMPARE(run.row(i).name, names[i]);
         }
-        const TraceRow& firstStore = run.rows[2];
+        const TraceRow firstStore = run.row(2);
         QCOMPARE(firstStore.cir, std::string("00100101"));
         QCOMPARE(firstStore.operation, std::string("0010"));
         QCOMPARE(firstStore.address, std::string("0101"));
         QCOMPARE(firstStore.changedCell, 5);
         QCOMPARE(firstStore.oldText, std::string("00000010"));
         QCOMPARE(firstStore.newText, std::string("00000001"));
-        const TraceRow& jump = run.rows[3];
+        const TraceRow jump = run.row(3);
         QCOMPARE(shown(jump), QStringList({"00000000", "00000000", "10110000", "00000001",
                                            "00001011", "00000001", "00000001"}));
         QCOMPARE(jump.changedCell, -1);
         // The second pass stores 0 over 1, and the last row leaves the machine as the run did.
-        QCOMPARE(run.rows[6].oldText, std::string("00000001"));
-        QCOMPARE(run.rows[6].newText, std::string("00000000"));
-        QCOMPARE(shown(run.rows[8]), QStringList({"00000101", "00000100", "11110000", "00000000",
-                                                  "00001111", "00000000", "00000001"}));
+        QCOMPARE(run.row(6).oldText, std::string("00000001"));
+        QCOMPARE(run.row(6).newText, std::string("00000000"));
+        QCOMPARE(shown(run.row(8)), QStringList({"00000101", "00000100", "11110000", "00000000",
+                                                 "00001111", "00000000", "00000001"}));
     }
 
     // A STORE of the text the cell holds already writes nothing, so it changes nothing.
     void storeOfTheSameTextChangesNoCell() {
         const TraceRun run = trace({"00000111", "00100111", "11110000", "00000000", "00000000",
                                     "00000000", "00000000", "00000101"});
-        QCOMPARE(run.rows.size(), std::size_t{3});
-        QCOMPARE(run.rows[1].name, std::string_view("STORE"));
-        QCOMPARE(run.rows[1].changedCell, -1);
+        QCOMPARE(run.size(), std::size_t{3});
+        QCOMPARE(run.row(1).name, std::string_view("STORE"));
+        QCOMPARE(run.row(1).changedCell, -1);
     }
 
     void endings_data() {
@@ -141,19 +141,45 @@ private slots:
             cells[static_cast<std::size_t>(i)] = program.at(i).toStdString();
         }
         const TraceRun run = trace(cells);
-        QCOMPARE(static_cast<int>(run.rows.size()), rows);
+        QCOMPARE(static_cast<int>(run.size()), rows);
         QCOMPARE(int(run.end), end);
         QCOMPARE(QString::fromStdString(run.message), message);
-        QCOMPARE(QString::fromLatin1(run.rows.back().name.data(),
-                                     static_cast<qsizetype>(run.rows.back().name.size())),
+        const TraceRow last = run.row(run.size() - 1);
+        QCOMPARE(QString::fromLatin1(last.name.data(), static_cast<qsizetype>(last.name.size())),
                  lastName);
     }
 
     void noInstruction() {
         const TraceRun run = trace({"0110", "11110000", "", "", "", "", "", ""});
-        QCOMPARE(run.rows[0].name, std::string_view("no instruction"));
-        QCOMPARE(run.rows[0].operation, std::string("0110"));
-        QCOMPARE(run.rows[0].address, std::string());
+        QCOMPARE(run.row(0).name, std::string_view("no instruction"));
+        QCOMPARE(run.row(0).operation, std::string("0110"));
+        QCOMPARE(run.row(0).address, std::string());
+    }
+
+    // A cell may hold a megabyte; the trace keeps a text of up to 256 characters whole and a
+    // longer one as its first 256 and its length, in the registers and the changed cell alike.
+    void longTexts_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("kept");
+        const QString text = QString(255, 'a') + "bc";
+        QTest::newRow("256 characters") << 256 << text.left(256);
+        QTest::newRow("300 characters") << 300 << text.left(256) + "... (300 characters)";
+    }
+    void longTexts() {
+        QFETCH(int, length);
+        QFETCH(QString, kept);
+        const std::string text = std::string(255, 'a') + std::string(length - 255, 'b');
+        const TraceRun run = trace({"00000111", "00100110", "11110000", "", "", "", "", text});
+        const TraceRow load = run.row(0);
+        QCOMPARE(QString::fromStdString(load.registers[static_cast<std::size_t>(Register::mrb)]),
+                 kept);
+        QCOMPARE(QString::fromStdString(load.registers[static_cast<std::size_t>(Register::accu1)]),
+                 kept);
+        const TraceRow store = run.row(1);
+        QCOMPARE(store.changedCell, 6);
+        QCOMPARE(store.oldText, std::string());
+        QCOMPARE(QString::fromStdString(store.newText), kept);
+        QVERIFY(QString::fromStdString(writeTrace({&run, 1}, TraceFormat::csv)).contains(kept));
     }
 
     // The window's trace shows rows as they come and starts afresh after take().
@@ -162,17 +188,17 @@ private slots:
         state.setCell(0, "11110000");
         TraceRecorder recorder(state);
         QVERIFY(!recorder.ended());
-        QVERIFY(recorder.current().rows.empty());
+        QVERIFY(recorder.current().empty());
         QuietFrontEnd frontEnd;
         run(state, frontEnd, &recorder);
         QVERIFY(recorder.ended());
-        QCOMPARE(recorder.current().rows.size(), std::size_t{1});
+        QCOMPARE(recorder.current().size(), std::size_t{1});
         const TraceRun first = recorder.take();
-        QCOMPARE(first.rows.size(), std::size_t{1});
+        QCOMPARE(first.size(), std::size_t{1});
         QVERIFY(!recorder.ended());
-        QVERIFY(recorder.current().rows.empty());
+        QVERIFY(recorder.current().empty());
         run(state, frontEnd, &recorder);
-        QCOMPARE(recorder.current().rows.front().step, 1);
+        QCOMPARE(recorder.current().row(0).step, 1);
     }
 
     // Two runs, the second with texts that each format must quote or escape: a Latin-1 byte, a
@@ -202,7 +228,7 @@ private slots:
         run.end = RunEnd::crash;
         run.message = "Memory address out of range!";
         run.jumps = 1;
-        run.rows.resize(1);
+        run.append(TraceRow{});
         QCOMPARE(describeEnd(run), std::string("The processor crashed (Memory address out of "
                                                "range!) after 1 instruction and 1 jump."));
         QCOMPARE(endName(RunEnd::endOfStore), std::string_view("end"));

@@ -698,7 +698,7 @@ void TestLearnerAids::keepsTheLastHundredRuns() {
     QCOMPARE(table().index(0, TraceTable::accu1, last).data().toString(),
              QString::fromStdString(kestrix::bintostr8(101)));
     QCOMPARE(table().runs().size(), std::size_t(TraceTable::runLimit));
-    QCOMPARE(QString::fromStdString(table().runs().front().rows.front().registers[6]),
+    QCOMPARE(QString::fromStdString(table().runs().front().row(0).registers[6]),
              QStringLiteral("00000010"));
     // Shown, after all that.
     showTrace();
