@@ -12,8 +12,10 @@
 #     target: at most 0.3 ms), and, for information, the click followed by a repaint of the
 #     whole window;
 #   - the machine instructions per executed instruction of run inside the real window, with its
-#     cell listeners, against run alone (callgrind; target: at most 1.3 x), and, for
-#     information, of the whole Run command (the click handler: controls, fields and run).
+#     cell listeners, against run alone (callgrind; target: at most 1.3 x, less the trace that the
+#     window records of every run, whose own target of 1.2 x a Run scripts/bench-trace.sh checks),
+#     and, for information, with the trace and of the whole Run command (the click handler:
+#     controls, fields and run).
 # The start-up programs end after their first paint; they are benchmark builds of the start-up
 # code (bench/startup), not the program with an option.
 #
@@ -120,7 +122,13 @@ bare_ir=$(counted 'kestrix::run(*' "$build/bench/cycle_counts" --runs "$callgrin
 window_ir=$(counted 'kestrix::run(*' "$bin/bench_run_countdown" "$callgrind_runs" changed)
 command_ir=$(counted 'kestrix::TForm1::runbtnClick()' "$bin/bench_run_countdown" \
     "$callgrind_runs" changed)
+# The trace that the window records of every run, inside run; scripts/bench-trace.sh holds it to
+# 1.2 x a Run without it.
+trace_ir=$(counted 'kestrix::TraceFeed::instructionEnded(*' "$bin/bench_run_countdown" \
+    "$callgrind_runs" changed)
+untraced_ir=$(awk -v w="$window_ir" -v t="$trace_ir" 'BEGIN { printf "%.1f", w - t }')
 window_ratio=$(ratio "$window_ir" "$bare_ir")
+untraced_ratio=$(ratio "$untraced_ir" "$bare_ir")
 command_ratio=$(ratio "$command_ir" "$bare_ir")
 
 echo
@@ -143,5 +151,7 @@ awk -v m="$countdown_median" 'BEGIN {
     print "  countdown Run median:        " m " ms, click to repainted window (" \
         (m <= 0.3 ? "within" : "OVER") " the 0.3 ms target)" }'
 echo "  run alone:                   $bare_ir machine instructions per executed instruction"
-echo "  run inside the window:       $window_ir, ratio $window_ratio ($(verdict "$window_ratio" 1.3))"
+echo "  run inside the window:       $window_ir, ratio $window_ratio, with the trace recording (information)"
+echo "  of which the trace:          $trace_ir"
+echo "  run inside the window, without the trace: $untraced_ir, ratio $untraced_ratio ($(verdict "$untraced_ratio" 1.3))"
 echo "  the whole Run command:       $command_ir, ratio $command_ratio (information)"
