@@ -1,5 +1,5 @@
-# Runs the fuzzer for SECONDS on a fresh copy of the seeds in WORK; any finding fails the test
-# and is left in WORK. The run goes in slices of a few seconds on the growing corpus, with a line
+# Runs the fuzzer for SECONDS on a fresh copy of the seeds in WORK (WHAT names what it fuzzes);
+# any finding fails the test and is left in WORK. The run goes in slices of a few seconds on the growing corpus, with a line
 # after each, so that a verbose test run shows it is alive; the fuzzer's own output is kept in
 # WORK/fuzz.log.
 set(slice 5)
@@ -25,5 +25,5 @@ while(elapsed LESS SECONDS)
     math(EXPR elapsed "${elapsed} + ${slice}")
     file(GLOB inputs "${WORK}/corpus/*")
     list(LENGTH inputs count)
-    message(STATUS "fuzzing the program file reader: ${elapsed} of ${SECONDS} s, ${count} inputs in the corpus")
+    message(STATUS "fuzzing ${WHAT}: ${elapsed} of ${SECONDS} s, ${count} inputs in the corpus")
 endwhile()
