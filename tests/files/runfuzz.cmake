@@ -1,7 +1,7 @@
 # Runs the fuzzer for SECONDS on a fresh copy of the seeds in WORK (WHAT names what it fuzzes);
-# any finding fails the test and is left in WORK. The run goes in slices of a few seconds on the growing corpus, with a line
-# after each, so that a verbose test run shows it is alive; the fuzzer's own output is kept in
-# WORK/fuzz.log.
+# any finding fails the test and is left in WORK. The run goes in slices of a few seconds on the
+# growing corpus, with a line after each, so that a verbose test run shows it is alive; the
+# fuzzer's own output is kept in WORK/fuzz.log.
 set(slice 5)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
