@@ -10,21 +10,6 @@ namespace kestrix {
 
 namespace {
 
-// The names of the instructions by the value of their four-character code, "0000" to "1111",
-// from the one table of instructions.
-constexpr std::array<std::string_view, 16> namesByCode = [] {
-    std::array<std::string_view, 16> byCode{};
-    byCode.fill(noInstructionName);
-    for (const Instruction& instruction : instructions) {
-        std::size_t bits = 0;
-        for (const char c : instruction.code) {
-            bits = bits * 2 + static_cast<std::size_t>(c - '0');
-        }
-        byCode[bits] = instruction.name;
-    }
-    return byCode;
-}();
-
 // Room for the rows of a typical run at its start; more grows geometrically.
 constexpr std::size_t firstRows = 256;
 
@@ -401,7 +386,8 @@ TraceRow TraceRun::row(std::size_t i) const {
 std::string_view TraceRun::name(std::size_t i) const {
     const TextRef cir = rows_[i].registers[static_cast<std::size_t>(Register::cir)];
     if (cir < otherTextBase) {
-        return namesByCode[cir >> 4];
+        const Instruction* instruction = instructionsByValue[cir >> 4];
+        return instruction != nullptr ? instruction->name : noInstructionName;
     }
     return instructionName(operationCode(textOf(cir)));
 }

@@ -44,19 +44,14 @@ private:
 
 constexpr std::string_view addressPrefix = "0000";
 
-// The operations by the value of their four-character code, "0000" to "1111", from the one
-// table of instructions.
+// The operations by the value of their code, read straight from the one table of instructions.
 constexpr std::array<Operation, 16> operations = [] {
-    std::array<Operation, 16> byCode{};
-    byCode.fill(Operation::none);
-    for (const Instruction& instruction : instructions) {
-        std::size_t bits = 0;
-        for (const char c : instruction.code) {
-            bits = bits * 2 + static_cast<std::size_t>(c - '0');
-        }
-        byCode[bits] = instruction.operation;
+    std::array<Operation, 16> byValue{};
+    for (std::size_t value = 0; value < byValue.size(); ++value) {
+        const Instruction* instruction = instructionsByValue[value];
+        byValue[value] = instruction != nullptr ? instruction->operation : Operation::none;
     }
-    return byCode;
+    return byValue;
 }();
 
 // An instruction's operation code or address part: up to four characters of CIR's text.

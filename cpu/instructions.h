@@ -62,6 +62,20 @@ inline constexpr std::array<Instruction, 11> instructions{{
 
 inline constexpr std::string_view noInstructionName = "no instruction";
 
+// The instructions by the value of their four-character code, "0000" to "1111"; nullptr for the
+// codes that have none.
+inline constexpr std::array<const Instruction*, 16> instructionsByValue = [] {
+    std::array<const Instruction*, 16> byValue{};
+    for (const Instruction& instruction : instructions) {
+        std::size_t value = 0;
+        for (const char c : instruction.code) {
+            value = value * 2 + static_cast<std::size_t>(c - '0');
+        }
+        byValue[value] = &instruction;
+    }
+    return byValue;
+}();
+
 // Characters 1 to 4 of an instruction text, fewer where the text is shorter.
 constexpr std::string_view operationCode(std::string_view text) {
     return text.substr(0, 4);
