@@ -7,7 +7,8 @@
 #include "check/trace.h"
 #include "files/programfile.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <charconv>
 #include <optional>
@@ -180,17 +181,33 @@ void write(std::ostream& stream, std::string_view bytes) {
 }
 
 // Standard output, or the named file, replaced whole once everything is written.
+// A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written as it stands: there is no file
+// to replace, and replacing it would put a plain file in its place.
+void writeDirectly(const QString& target, const std::string& shown, std::string_view bytes) {
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw FileError(QString::fromStdString("Cannot create file " + shown));
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        throw FileError(QStringLiteral("Stream write error"));
+    }
+}
+
 bool deliver(Console& console, const std::optional<std::string>& output, std::string_view bytes) {
     if (!output) {
         write(console.out, bytes);
         return true;
     }
-    QSaveFile file(path(*output));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        write(console.err, "Cannot create file " + *output + "\n");
+    const QString target = path(*output);
+    try {
+        if (const QFileInfo info(target); info.exists() && !info.isFile()) {
+            writeDirectly(target, *output, bytes);
+        } else {
+            writeFileAtomically(target, bytes);
+        }
+    } catch (const FileError& error) {
+        write(console.err, std::string(error.what()) + "\n");
         return false;
     }
     return true;

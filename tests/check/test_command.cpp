@@ -11,6 +11,7 @@
 #include <QTest>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace kestrix;
@@ -230,6 +231,14 @@ private slots:
         QCOMPARE(failed.exit, 2);
         QCOMPARE(QString::fromStdString(failed.err), "Cannot create file " + nowhere + "\n");
         QVERIFY(!QFile::exists(nowhere));
+
+        // A device is written to, not replaced by a file of its own name.
+        const Result discarded = check({"trace", program, "--output", "/dev/null"});
+        QCOMPARE(discarded.exit, 0);
+        QVERIFY(discarded.err.empty());
+        struct stat device {};
+        QCOMPARE(::stat("/dev/null", &device), 0);
+        QVERIFY(S_ISCHR(device.st_mode));
     }
 
     // One batch: a program that passes, one that fails, one that crashes in a sub-folder, a
