@@ -59,14 +59,21 @@ void Document::open() {
     openFile(*path);
 }
 
-void Document::openFile(const QString& path) {
-    openName_ = path;
+bool Document::readAccepted(const QString& path) {
     ms_.loadFromFile(path);
     if (!versionAccepted(ms_)) {
         ui_.showNotice(refusedVersionMessage);
         // The refused file changed no cell, so this asks again when the program is still
         // unsaved.
         newProgram();
+        return false;
+    }
+    return true;
+}
+
+void Document::openFile(const QString& path) {
+    openName_ = path;
+    if (!readAccepted(path)) {
         return;
     }
     filename_ = path;
@@ -77,10 +84,7 @@ void Document::openFile(const QString& path) {
 
 void Document::openExample(const QString& path) {
     savePrompt();
-    ms_.loadFromFile(path);
-    if (!versionAccepted(ms_)) {
-        ui_.showNotice(refusedVersionMessage);
-        newProgram();
+    if (!readAccepted(path)) {
         return;
     }
     filename_ = QString::fromLatin1(newProgramName);

@@ -75,6 +75,9 @@ public:
 
 private:
     void savePrompt();
+    // Reads the file into the image. A file of another version is refused with its notice and
+    // gives a new program: false.
+    bool readAccepted(const QString& path);
 
     MachineState& state_;
     DocumentUi& ui_;

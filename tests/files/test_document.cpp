@@ -84,6 +84,18 @@ QMap<QString, QByteArray> snapshot(const QDir& root) {
     return files;
 }
 
+// Each file under root whose bytes differ from before, as file=program.
+QStringList writtenSince(const QMap<QString, QByteArray>& before, const QDir& root) {
+    QStringList wrote;
+    const QMap<QString, QByteArray> after = snapshot(root);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (before.value(it.key()) != it.value()) {
+            wrote << it.key() + "=" + programInFile(it.value());
+        }
+    }
+    return wrote;
+}
+
 // Stands in for the window: answers from a script and writes down everything it shows.
 class ScriptedUi : public DocumentUi {
 public:
@@ -193,8 +205,11 @@ void DocumentTest::setCells(const Cells& cells) {
 //   filed edited  filed, then the last cell edited (E)
 //   folder gone   filed edited, and the folder of its file removed
 void DocumentTest::start(const QString& how) {
-    if (how == QLatin1String("typed")) {
+    if (how == QLatin1String("typed") || how == QLatin1String("typed after a crash")) {
         setCells(programs["P"]);
+        if (how == QLatin1String("typed after a crash")) {
+            writeAll(root_->filePath("cpu1.kxp"), "an earlier crash");
+        }
     } else if (how != QLatin1String("fresh")) {
         ui_->answers = {"work/mine.kxp"};
         document_->open();
@@ -346,6 +361,10 @@ void DocumentTest::commands_data() {
     QTest::newRow("typed, crash save: cpu1.kxp in the home folder, no question")
         << "typed" << "crash" << QStringList{} << QStringList{"crash save to cpu1.kxp"}
         << QStringList{"cpu1.kxp=P"} << "NEW" << false << "" << "" << "P" << noError;
+    QTest::newRow("typed, crash save: an earlier crash file replaced without asking")
+        << "typed after a crash" << "crash" << QStringList{}
+        << QStringList{"crash save to cpu1.kxp"} << QStringList{"cpu1.kxp=P"} << "NEW" << false
+        << "" << "" << "P" << noError;
     QTest::newRow("filed edited, crash save: its own file")
         << "filed edited" << "crash" << QStringList{} << QStringList{"crash save to " + mine}
         << QStringList{"work/mine.kxp=E"} << mine << false << mine << mine << "E" << noError;
@@ -399,14 +418,7 @@ void DocumentTest::commands() {
 
     QCOMPARE(ui_->shown, shown);
     QCOMPARE(ui_->answers, QStringList{});
-    QStringList wrote;
-    const QMap<QString, QByteArray> after = snapshot(*root_);
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        if (before.value(it.key()) != it.value()) {
-            wrote << it.key() + "=" + programInFile(it.value());
-        }
-    }
-    QCOMPARE(wrote, written);
+    QCOMPARE(writtenSince(before, *root_), written);
     QCOMPARE(failure, QString(error).replace("%1", root_->path()));
     QCOMPARE(ui_->relative(document_->filename()), filename);
     QCOMPARE(document_->changed(), changed);
@@ -488,14 +500,7 @@ void DocumentTest::openExample() {
 
     QCOMPARE(ui_->shown, shown);
     QCOMPARE(ui_->answers, QStringList{});
-    QStringList wrote;
-    const QMap<QString, QByteArray> after = snapshot(*root_);
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        if (before.value(it.key()) != it.value()) {
-            wrote << it.key() + "=" + programInFile(it.value());
-        }
-    }
-    QCOMPARE(wrote, written);
+    QCOMPARE(writtenSince(before, *root_), written);
     QCOMPARE(failure, QString(error).replace("%1", root_->path()));
     QCOMPARE(programName(cellsOf(*state_)), cells);
     QCOMPARE(document_->changed(), changed);
