@@ -1,6 +1,7 @@
 // The File commands and the save question, driven through a scripted stand-in for the window's
 // boxes and dialogs, on real files in a scratch folder.
 #include "environment.h"
+#include "filebytes.h"
 #include "files/document.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace kestrix;
+using kestrix::test::writeAll;
 
 namespace {
 
@@ -31,12 +33,6 @@ const QMap<QString, Cells> programs = {
 
 QByteArray fileOf(const Cells& cells, const QByteArray& version = "1") {
     return (Cells{"Kestrix : CPU : MS Contents", version} + cells).join("\r\n");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 Cells cellsOf(const MachineState& state) {

@@ -1,5 +1,6 @@
 // The program file: its exact bytes, the reader's line rules and version test, and the errors
 // of real failing writes and reads.
+#include "filebytes.h"
 #include "files/programfile.h"
 
 #include <QDir>
@@ -16,24 +17,12 @@
 #include <unistd.h>
 
 using namespace kestrix;
+using kestrix::test::readAll;
+using kestrix::test::writeAll;
 
 namespace {
 
 using Cells = QList<QByteArray>;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "(unreadable)";
-    }
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 void setCells(MachineState& state, const Cells& cells) {
     for (int i = 0; i < cellCount; ++i) {

@@ -1,6 +1,7 @@
 // A save whose sync fails, with fdatasync failing for real (systemfaults.cpp, preloaded): the
 // save is an error and the former file stays whole.
 #include "environment.h"
+#include "filebytes.h"
 #include "files/document.h"
 
 #include <QDir>
@@ -11,22 +12,10 @@
 #include <unistd.h>
 
 using namespace kestrix;
+using kestrix::test::readAll;
+using kestrix::test::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "(unreadable)";
-    }
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The window's part: Open's dialog answers with one file, nothing else is asked.
 class OpenOnly : public DocumentUi {
