@@ -392,23 +392,6 @@ std::string_view TraceRun::name(std::size_t i) const {
     return instructionName(operationCode(textOf(cir)));
 }
 
-void TraceRun::append(const TraceRow& row) {
-    const auto refOfText = [this](std::string_view text) {
-        return isNormalWord(text) ? static_cast<TextRef>(str8tobin(text)) : keep(text);
-    };
-    Row stored{};
-    for (std::size_t r = 0; r < registerCount; ++r) {
-        stored.registers[r] = refOfText(row.registers[r]);
-    }
-    stored.cell = static_cast<std::int8_t>(row.cell);
-    stored.changedCell = static_cast<std::int8_t>(row.changedCell);
-    if (row.changedCell >= 0) {
-        stored.oldText = refOfText(row.oldText);
-        stored.newText = refOfText(row.newText);
-    }
-    rows_.push_back(stored);
-}
-
 void TraceRun::append(const TraceRun& other, std::size_t first) {
     const auto mapped = [this, &other](TextRef ref) {
         return ref < otherTextBase ? ref : keepKept(other.textOf(ref));

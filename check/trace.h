@@ -64,8 +64,6 @@ public:
     std::string_view oldText(std::size_t i) const { return textOf(rows_[i].oldText); }
     std::string_view newText(std::size_t i) const { return textOf(rows_[i].newText); }
 
-    // A row as given; its step is its place. Texts longer than traceTextLimit are cut down.
-    void append(const TraceRow& row);
     // The rows of another run from its row `first` on.
     void append(const TraceRun& other, std::size_t first);
 

@@ -224,11 +224,9 @@ private slots:
     }
 
     void endWords() {
-        TraceRun run;
-        run.end = RunEnd::crash;
-        run.message = "Memory address out of range!";
-        run.jumps = 1;
-        run.append(TraceRow{});
+        // JUMP to address 9, whose fetch then crashes: one instruction, one jump.
+        const TraceRun run = trace({"10011001", "00000000", "00000000", "00000000", "00000000",
+                                    "00000000", "00000000", "00000000"});
         QCOMPARE(describeEnd(run), std::string("The processor crashed (Memory address out of "
                                                "range!) after 1 instruction and 1 jump."));
         QCOMPARE(endName(RunEnd::endOfStore), std::string_view("end"));
