@@ -3,8 +3,8 @@
 #include "check/mark.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
-#include "check/textout.h"
-#include "check/trace.h"
+#include "trace/textout.h"
+#include "trace/trace.h"
 #include "files/programfile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "mark.h"
 
-#include "check/textout.h"
+#include "trace/textout.h"
 #include "files/programfile.h"
 
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "taskfile.h"
 
-#include "check/textout.h"
+#include "trace/textout.h"
 
 #include <QFile>
 #include <algorithm>

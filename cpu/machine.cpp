@@ -34,16 +34,16 @@ int weighted(std::string_view text, std::size_t positions) {
     return value;
 }
 
-bool inNormalForm(std::string_view text) {
+} // namespace
+
+bool isNormalWord(std::string_view text) {
     return text.size() == wordLength &&
            std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
 }
 
-} // namespace
-
 void Word::assign(std::string_view text) {
     value_ = static_cast<std::uint8_t>(weighted(text, wordLength));
-    normal_ = inNormalForm(text);
+    normal_ = isNormalWord(text);
     if (!normal_) {
         other_.assign(text);
     }

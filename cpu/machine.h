@@ -36,6 +36,9 @@ inline constexpr std::array<char, 256 * wordLength> normalTexts = [] {
 
 } // namespace detail
 
+// True for exactly eight characters '0' or '1', the texts that stand for a number.
+bool isNormalWord(std::string_view text);
+
 // bintostr8's number: n held to 0 to 255.
 constexpr std::uint8_t saturated(std::int32_t n) {
     return static_cast<std::uint8_t>(n <= 0 ? 0 : n >= 255 ? 255 : n);

@@ -15,7 +15,7 @@ constexpr int captionPixels = 11;
 
 void paintText(QPainter& painter, const DiagramItem& item) {
     // Top-left aligned and unclipped, as a transparent label that sizes itself to its text.
-    const QRect area(item.rect.topLeft(), QSize(clientSize.width(), clientSize.height()));
+    const QRect area(toQt(item.rect).topLeft(), toQt(clientSize));
     painter.drawText(
         area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
         QString::fromLatin1(item.text.data(), static_cast<qsizetype>(item.text.size())));
@@ -26,16 +26,16 @@ void paintText(QPainter& painter, const DiagramItem& item) {
 void paintDiagram(QPainter& painter, QColor boxFill) {
     const QFont captionFont = blackFont(captionPixels);
     const QFont addressFont = windowFont();
-    painter.setPen(unitTextColour); // every caption and address lies on a unit box
+    painter.setPen(toQt(unitTextColour)); // every caption and address lies on a unit box
     for (const DiagramItem& item : diagramItems) {
         switch (item.kind) {
         case DiagramKind::box:
             // Two fills rather than a pen: the outline stays one pixel wide and sharp at any scale.
-            painter.fillRect(item.rect, outlineColour);
-            painter.fillRect(item.rect.adjusted(1, 1, -1, -1), boxFill);
+            painter.fillRect(toQt(item.rect), toQt(outlineColour));
+            painter.fillRect(toQt(item.rect).adjusted(1, 1, -1, -1), boxFill);
             break;
         case DiagramKind::bar:
-            painter.fillRect(item.rect, item.colour);
+            painter.fillRect(toQt(item.rect), toQt(item.colour));
             break;
         case DiagramKind::caption:
             painter.setFont(captionFont);
@@ -52,7 +52,7 @@ void paintDiagram(QPainter& painter, QColor boxFill) {
 }
 
 Diagram::Diagram(QWidget* parent) : QWidget(parent) {
-    setFixedSize(clientSize);
+    setFixedSize(toQt(clientSize));
     setBackgroundRole(QPalette::Button);
     // The picture holds the background too, so every paint covers its whole area.
     setAttribute(Qt::WA_OpaquePaintEvent);

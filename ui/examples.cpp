@@ -1,6 +1,6 @@
 #include "ui/examples.h"
 
-#include "check/taskfile.h"
+#include "exampletitles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,17 +12,15 @@ namespace {
 
 const QString examplesFolder = QStringLiteral(":/examples");
 
-// The task file's title, read by the checker's task reader.
+// The title its task file gives, else the program file's name.
 QString titleOf(const QFileInfo& program) {
-    const QString task =
-        program.dir().filePath(program.completeBaseName() + QStringLiteral(".toml"));
-    QString title;
-    try {
-        title = QString::fromStdString(readTask(task).title);
-    } catch (const TaskError&) {
-        // No task, or one the checker refuses (its tests say so): the program is still an example.
+    const QString name = program.completeBaseName();
+    for (const ExampleTitle& example : exampleTitles) {
+        if (name == QLatin1StringView(example.name.data(), qsizetype(example.name.size()))) {
+            return QString::fromUtf8(example.title.data(), qsizetype(example.title.size()));
+        }
     }
-    return title.isEmpty() ? program.completeBaseName() : title;
+    return name;
 }
 
 } // namespace

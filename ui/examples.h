@@ -12,7 +12,7 @@ struct Example {
 };
 
 // The bundled examples, ordered by title. Each is a program file NAME.KXP of the examples folder
-// whose title is the one its task file NAME.toml gives (the file name where it gives none). They
+// whose title is the one its task file NAME.toml gives (the file name where it has none). They
 // are resources of the window program, so it finds them from any folder.
 std::vector<Example> bundledExamples();
 

@@ -6,6 +6,12 @@
 
 namespace kestrix {
 
+QString richToolTip(std::string_view plain) {
+    const QString text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 FieldTips::FieldTips(QObject* parent) : QObject(parent) {}
 
 void FieldTips::textChanged(QWidget& field, WordField kind) {

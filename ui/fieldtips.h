@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/wordtip.h"
+#include "cpu/wordtip.h"
+
+#include <QString>
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +11,10 @@
 #include <vector>
 
 namespace kestrix {
+
+// A plain tooltip as Qt shows it: a rich text that keeps every character (a cell may hold "<b>")
+// and wraps long lines.
+QString richToolTip(std::string_view plain);
 
 // Keeps each word field's tooltip, and the description a screen reader reads, current with the
 // field's text (a QLineEdit's or a QLabel's). A run may change a field hundreds of times before

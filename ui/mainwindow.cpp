@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "cellcheck.h"
+#include "cpu/cellcheck.h"
 #include "celledit.h"
 #include "diagram.h"
 #include "errorreport.h"
@@ -227,20 +227,20 @@ void TForm1::buildDiagram() {
         // On its unit box, not on the button face that the window's background role would give.
         label->setForegroundRole(QPalette::WindowText);
         QPalette look = label->palette();
-        look.setColor(QPalette::WindowText, unitTextColour);
+        look.setColor(QPalette::WindowText, toQt(unitTextColour));
         label->setPalette(look);
-        label->move(item.rect.topLeft());
+        label->move(toQt(item.rect).topLeft());
         registerFields_.at(static_cast<std::size_t>(item.reg)) = label;
     }
     showRegisters();
 
     runbtn_ = new QPushButton(QStringLiteral("&Run"), diagram_);
     runbtn_->setObjectName(QStringLiteral("runbtn"));
-    runbtn_->setGeometry(runButtonRect);
+    runbtn_->setGeometry(toQt(runButtonRect));
     runbtn_->setIcon(glyph(QStringLiteral("run"), QStringLiteral("run-disabled")));
     stepbtn_ = new QPushButton(QStringLiteral("&Step"), diagram_);
     stepbtn_->setObjectName(QStringLiteral("stepbtn"));
-    stepbtn_->setGeometry(stepButtonRect);
+    stepbtn_->setGeometry(toQt(stepButtonRect));
     stepbtn_->setIcon(glyph(QStringLiteral("step"), QStringLiteral("step-disabled")));
     for (QPushButton* button : {runbtn_, stepbtn_}) {
         button->setAutoDefault(true); // Enter presses the button that has the focus
@@ -253,7 +253,7 @@ void TForm1::buildDiagram() {
         cell->setObjectName(QStringLiteral("m%1").arg(i));
         cell->setAccessibleName(QStringLiteral("Memory cell ") + cellAddress(i));
         cell->setFont(windowFont());
-        cell->setGeometry(cellRect(i));
+        cell->setGeometry(toQt(cellRect(i)));
         connect(cell, &QLineEdit::textChanged, fieldTips_,
                 [this, cell] { fieldTips_->textChanged(*cell, WordField::cell); });
         cell->showText(latin1(state_.cell(i)));
@@ -437,7 +437,7 @@ void TForm1::showstep(std::string_view message) {
 
 void TForm1::crash(std::string_view message) {
     showFields(); // the state at the crash, under the red boxes and the message
-    diagram_->setBoxFill(crashedColour);
+    diagram_->setBoxFill(toQt(crashedColour));
     const QString path = document_.crashSave();
     const QString text = QStringLiteral("Your CPU has crashed, returning error message: \"") +
                          latin1(message) + QStringLiteral("\" Your program was saved to ") +

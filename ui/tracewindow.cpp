@@ -5,7 +5,7 @@
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
 #include "ui/fonts.h"
-#include "ui/wordtip.h"
+#include "ui/fieldtips.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -104,7 +104,8 @@ TraceFormat formatFor(const QString& path, const QString& filter) {
 } // namespace
 
 QColor traceChangeColour(const QPalette& palette) {
-    return palette.color(QPalette::Base).lightness() < 128 ? traceChangeOnDark : traceChangeOnLight;
+    return palette.color(QPalette::Base).lightness() < 128 ? toQt(traceChangeOnDark)
+                                                           : toQt(traceChangeOnLight);
 }
 
 // --- TraceTable ------------------------------------------------------------------------------

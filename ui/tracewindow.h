@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/trace.h"
+#include "trace/trace.h"
 #include "cpu/cycle.h"
 #include "cpu/machine.h"
 

@@ -3,7 +3,7 @@
 // reasons are formed from whatever the reader let through.
 #include "check/mark.h"
 #include "check/taskfile.h"
-#include "check/textout.h"
+#include "trace/textout.h"
 
 #include <algorithm>
 #include <cstdint>

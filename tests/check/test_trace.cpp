@@ -1,5 +1,5 @@
 // The trace recorder on real runs, and the five table formats byte for byte.
-#include "check/trace.h"
+#include "trace/trace.h"
 #include "cpu/instructions.h"
 #include "fixture.h"
 

@@ -68,7 +68,7 @@ void TestDiagram::runsAtTheRatioAsked() {
 void TestDiagram::paintCopiesTheDamagedArea_data() {
     QTest::addColumn<QRegion>("damaged");
     QTest::addColumn<Change>("change");
-    const QRegion whole(QRect(QPoint(0, 0), kestrix::clientSize));
+    const QRegion whole(QRect(QPoint(0, 0), kestrix::toQt(kestrix::clientSize)));
     const Change none = [](Diagram&) {
     };
     QTest::newRow("whole") << whole << none;
@@ -77,7 +77,7 @@ void TestDiagram::paintCopiesTheDamagedArea_data() {
     QTest::newRow("two areas apart")
         << (QRegion(57, 137, 49, 13) + QRegion(8, 272, 89, 25)) << none;
     QTest::newRow("after the crash turns the boxes red")
-        << whole << Change([](Diagram& d) { d.setBoxFill(kestrix::crashedColour); });
+        << whole << Change([](Diagram& d) { d.setBoxFill(kestrix::toQt(kestrix::crashedColour)); });
     QTest::newRow("after a palette change") << whole << Change([](Diagram& d) {
         QPalette dark = d.palette();
         dark.setColor(QPalette::Button, QColor(40, 40, 48));

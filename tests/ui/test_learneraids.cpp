@@ -1,7 +1,7 @@
 // The learner aids beside the main window, on the real windows: what a word means (the fields'
 // tooltips), what the runs did (the Trace window) and the bundled examples to start from.
 #include "check/taskfile.h"
-#include "check/trace.h"
+#include "trace/trace.h"
 #include "files/programfile.h"
 #include "modalscript.h"
 #include "ui/examples.h"
@@ -9,7 +9,7 @@
 #include "ui/program.h"
 #include "ui/refwindow.h"
 #include "ui/tracewindow.h"
-#include "ui/wordtip.h"
+#include "ui/fieldtips.h"
 
 #include <QAccessible>
 #include <QAction>

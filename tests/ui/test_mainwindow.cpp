@@ -379,14 +379,14 @@ void TestMainWindow::unitTextsReadOnADarkDesktop() {
         const QString text = QString::fromLatin1(item.text.data(), item.text.size());
         switch (item.kind) {
         case kestrix::DiagramKind::box:
-            boxes << item.rect;
+            boxes << kestrix::toQt(item.rect);
             break;
         case kestrix::DiagramKind::caption:
-            texts.append({name, QRect(item.rect.topLeft(),
+            texts.append({name, QRect(kestrix::toQt(item.rect).topLeft(),
                                       QFontMetrics(kestrix::blackFont(11)).size(0, text))});
             break;
         case kestrix::DiagramKind::address:
-            texts.append({name, QRect(item.rect.topLeft(),
+            texts.append({name, QRect(kestrix::toQt(item.rect).topLeft(),
                                       QFontMetrics(kestrix::windowFont()).size(0, text))});
             break;
         case kestrix::DiagramKind::field:

@@ -63,7 +63,8 @@ QList<QRect> unitBoxesOnScreen(const kestrix::TForm1& window) {
     const QWidget* diagram = window.centralWidget();
     for (const kestrix::DiagramItem& item : kestrix::diagramItems) {
         if (item.kind == kestrix::DiagramKind::box) {
-            boxes << QRect(diagram->mapToGlobal(item.rect.topLeft()), item.rect.size());
+            boxes << QRect(diagram->mapToGlobal(kestrix::toQt(item.rect).topLeft()),
+                           kestrix::toQt(item.rect).size());
         }
     }
     return boxes;

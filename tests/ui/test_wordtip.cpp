@@ -1,6 +1,6 @@
 // What a word means: the tooltip text of a cell or register, read as a number, as an instruction
 // and, for a cell, as the cell check will leave it. No widgets: the text alone.
-#include "ui/wordtip.h"
+#include "ui/fieldtips.h"
 
 #include <QTest>
 

@@ -116,9 +116,4 @@ void appendXml(std::string& out, std::string_view utf8) {
     appendHtml(out, utf8);
 }
 
-bool isNormalWord(std::string_view text) {
-    return text.size() == 8 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
-}
-
 } // namespace kestrix

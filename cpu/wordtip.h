@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <string>
 #include <string_view>
 
@@ -18,9 +17,5 @@ enum class WordField {
 // words of the machine code reference), and, for a cell whose text is not a normal word, what the
 // cell check will make of it. Cell texts are single bytes and stay so in the result.
 std::string wordTip(std::string_view text, WordField field);
-
-// A plain tooltip as Qt shows it: a rich text that keeps every character (a cell may hold "<b>")
-// and wraps long lines.
-QString richToolTip(std::string_view plain);
 
 } // namespace kestrix

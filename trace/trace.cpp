@@ -1,6 +1,6 @@
 #include "trace.h"
 
-#include "check/textout.h"
+#include "trace/textout.h"
 #include "cpu/instructions.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ui/cellcheck.h"
+#include "cpu/cellcheck.h"
 
 #include <cstddef>
 

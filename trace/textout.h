@@ -18,7 +18,4 @@ void appendHtml(std::string& out, std::string_view utf8);
 // An XML attribute value (JUnit), control characters replaced: XML 1.0 cannot hold them.
 void appendXml(std::string& out, std::string_view utf8);
 
-// True for exactly eight characters '0' or '1', the texts that stand for a number.
-bool isNormalWord(std::string_view text);
-
 } // namespace kestrix

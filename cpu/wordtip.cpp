@@ -1,9 +1,8 @@
-#include "ui/wordtip.h"
+#include "cpu/wordtip.h"
 
-#include "check/textout.h"
 #include "cpu/instructions.h"
 #include "cpu/machine.h"
-#include "ui/cellcheck.h"
+#include "cpu/cellcheck.h"
 
 #include <algorithm>
 #include <array>
@@ -149,12 +148,6 @@ std::string wordTip(std::string_view text, WordField field) {
         tip += checkLine(text);
     }
     return tip;
-}
-
-QString richToolTip(std::string_view plain) {
-    const QString text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
 }
 
 } // namespace kestrix

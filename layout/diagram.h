@@ -1,0 +1,158 @@
+#pragma once
+
+#include "cpu/machine.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// The processor's diagram as data: every box, caption, address, register field and path bar of
+// the window, where it lies and how it is coloured, in device-independent pixels. Each front end
+// draws it from here in its own types.
+namespace kestrix {
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+// The colours that mean something on the diagram; every other colour comes from the palette.
+inline constexpr Colour dataPathColour{0, 0, 255};
+inline constexpr Colour addressPathColour{0, 128, 0};
+inline constexpr Colour controlPathColour{255, 0, 0};
+inline constexpr Colour unitColour{255, 255, 255}; // a unit box's fill while the processor runs
+inline constexpr Colour crashedColour{255, 0, 0};  // a unit box's fill once it has crashed
+inline constexpr Colour outlineColour{0, 0, 0};    // the one-pixel outline of a unit box
+// Every text on a unit box: the boxes are white or red whatever the palette, so a dark desktop's
+// light window-text colour would all but vanish on them.
+inline constexpr Colour unitTextColour{0, 0, 0};
+// A text of the trace table that changed against the row before, bold as well: one colour for a
+// light base, one for a dark one, each well apart from its base.
+inline constexpr Colour traceChangeOnLight{176, 48, 0};
+inline constexpr Colour traceChangeOnDark{255, 176, 80};
+
+// The window's client area, below the menu bar, in device-independent pixels.
+inline constexpr Size clientSize{442, 305};
+
+enum class DiagramKind {
+    box,     // a unit box: filled, with a one-pixel outline
+    caption, // a unit's caption, in the heavy caption font
+    address, // a cell's address beside it, in the window font
+    field,   // a register's text: a label widget of its own, placed here
+    bar,     // a data, address or control path: filled, no outline
+};
+
+// One thing on the diagram. Boxes and bars use the whole rectangle; texts use its top-left
+// corner and size themselves to their text.
+struct DiagramItem {
+    DiagramKind kind;
+    std::string_view name; // the designer's name: Shape1, Label3, mar...
+    Rect rect;
+    std::string_view text = {};   // a caption or address; for a field, its unit's caption
+    Colour colour = {};          // a bar's path colour
+    Register reg = Register::mar; // a field's register
+};
+
+namespace item {
+
+constexpr DiagramItem box(std::string_view name, int x, int y, int w, int h) {
+    return {DiagramKind::box, name, Rect{x, y, w, h}};
+}
+constexpr DiagramItem caption(std::string_view name, std::string_view text, int x, int y) {
+    return {DiagramKind::caption, name, Rect{x, y, 0, 0}, text};
+}
+constexpr DiagramItem address(std::string_view name, std::string_view text, int x, int y) {
+    return {DiagramKind::address, name, Rect{x, y, 0, 0}, text};
+}
+constexpr DiagramItem field(std::string_view name, Register reg, std::string_view unit, int x,
+                            int y) {
+    return {DiagramKind::field, name, Rect{x, y, 0, 0}, unit, {}, reg};
+}
+constexpr DiagramItem bar(std::string_view name, Colour colour, int x, int y, int w, int h) {
+    return {DiagramKind::bar, name, Rect{x, y, w, h}, {}, colour};
+}
+
+} // namespace item
+
+// The whole diagram in paint order, each item over the ones before it. The register fields are
+// widgets and so lie above everything painted; no painted item overlaps one, so the order holds.
+inline constexpr auto diagramItems = [] {
+    using namespace item;
+    return std::array{
+        box("Shape1", 40, 8, 89, 41),     // control unit
+        box("Shape2", 8, 96, 113, 121),   // arithmetic-logic unit
+        box("Shape3", 160, 112, 97, 41),  // current instruction register
+        box("Shape4", 296, 56, 137, 225), // main store
+        box("Shape5", 160, 216, 97, 41),  // memory write buffer
+        box("Shape6", 160, 176, 97, 41),  // memory read buffer
+        box("Shape7", 160, 8, 97, 41),    // program counter
+        box("Shape8", 296, 8, 97, 41),    // memory address register
+        caption("Label1", "MS (RAM)", 304, 60),
+        caption("Label2", "MAR", 304, 12),
+        field("mar", Register::mar, "MAR", 336, 24),
+        address("Label4", "0000", 312, 84),
+        address("Label5", "0001", 312, 108),
+        address("Label6", "0010", 312, 132),
+        address("Label7", "0011", 312, 156),
+        address("Label8", "0110", 312, 228),
+        address("Label9", "0100", 312, 180),
+        address("Label10", "0101", 312, 204),
+        address("Label11", "0111", 312, 252),
+        caption("Label12", "PC/SCR", 168, 12),
+        field("pc", Register::pc, "PC/SCR", 200, 24),
+        caption("Label14", "CIR", 168, 116),
+        field("cir", Register::cir, "CIR", 200, 128),
+        caption("Label3", "CU", 48, 12),
+        field("cu", Register::cu, "CU", 72, 24),
+        field("mwb", Register::mwb, "MWB", 200, 232),
+        field("mrb", Register::mrb, "MRB", 200, 192),
+        caption("Label18", "MRB", 168, 180),
+        caption("Label13", "MWB", 168, 220),
+        caption("Label15", "ALU", 16, 100),
+        box("Shape10", 16, 168, 97, 41), // accumulator 2
+        box("Shape9", 16, 120, 97, 41),  // accumulator 1
+        field("accu2", Register::accu2, "ACCU2", 56, 184),
+        field("accu1", Register::accu1, "ACCU1", 56, 136),
+        caption("Label16", "ACCU1", 24, 124),
+        caption("Label17", "ACCU2", 24, 172),
+        bar("Shape11", dataPathColour, 256, 232, 41, 9), // MWB to the store
+        bar("Shape12", dataPathColour, 256, 192, 41, 9), // MRB to the store
+        bar("Shape13", dataPathColour, 64, 232, 97, 9),  // ALU down and right to MWB
+        bar("Shape14", dataPathColour, 64, 216, 9, 25),
+        bar("Shape15", dataPathColour, 200, 152, 9, 25),   // CIR to MRB
+        bar("Shape16", dataPathColour, 120, 128, 41, 9),   // ALU to CIR
+        bar("Shape17", addressPathColour, 240, 56, 9, 57), // CIR up and across to MAR
+        bar("Shape18", addressPathColour, 256, 16, 41, 9), // PC/SCR to MAR
+        bar("Shape19", addressPathColour, 240, 56, 41, 9),
+        bar("Shape20", addressPathColour, 272, 32, 25, 9),
+        bar("Shape21", addressPathColour, 272, 32, 9, 33),
+        bar("Shape22", addressPathColour, 344, 48, 9, 9),  // MAR to the store
+        bar("Shape23", controlPathColour, 128, 24, 33, 9), // CU to PC/SCR
+        bar("Shape24", controlPathColour, 168, 56, 9, 57), // CU down and across to CIR
+        bar("Shape25", controlPathColour, 56, 48, 9, 49),  // CU to the ALU
+        bar("Shape26", controlPathColour, 96, 56, 81, 9),
+        bar("Shape27", controlPathColour, 96, 48, 9, 17),
+    };
+}();
+
+// The memory cell fields and the buttons, which lie above the diagram.
+constexpr Rect cellRect(int cell) {
+    return {344, 80 + 24 * cell, 81, 21};
+}
+inline constexpr Rect runButtonRect{8, 272, 89, 25};
+inline constexpr Rect stepButtonRect{104, 272, 89, 25};
+
+} // namespace kestrix
