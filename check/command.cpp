@@ -3,9 +3,11 @@
 #include "check/mark.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
+#include "cpu/registers.h"
+#include "cpu/wordtext.h"
+#include "files/programfile.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
-#include "files/programfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -242,23 +244,10 @@ std::string onePositional(const Arguments& args, std::string_view command) {
     return args.positional.front();
 }
 
-constexpr std::array<std::string_view, registerCount> registerLabels{
-    "MAR", "PC", "CIR", "CU", "MWB", "MRB", "ACCU1", "ACCU2"};
-constexpr std::array<Register, registerCount> jsonOrder{
-    Register::mar, Register::pc,  Register::cir,   Register::cu,
-    Register::mrb, Register::mwb, Register::accu1, Register::accu2};
-
 std::string wordLine(std::string_view label, std::string_view bytes) {
     std::string line(label);
     line.resize(8, ' ');
-    if (bytes.empty()) {
-        line += "(empty)";
-    } else {
-        appendLatin1(line, bytes);
-        if (isNormalWord(bytes)) {
-            line += " (" + std::to_string(str8tobin(bytes)) + ")";
-        }
-    }
+    appendLatin1(line, withValue(bytes));
     return line + "\n";
 }
 
@@ -269,19 +258,19 @@ std::string runText(const RunOutcome& outcome, bool steps) {
     }
     out += "Instructions: " + std::to_string(outcome.instructions) + "\n";
     out += "Jumps:        " + std::to_string(outcome.jumps) + "\n";
-    for (const Register r : jsonOrder) {
-        const auto index = static_cast<std::size_t>(r);
-        out += wordLine(registerLabels[index], outcome.registers[index]);
+    for (const Register r : reportOrder) {
+        out += wordLine(registerLabel(r), outcome.registers[static_cast<std::size_t>(r)]);
     }
-    for (int i = 0; i < cellCount; ++i) {
-        out += wordLine("m" + std::to_string(i), outcome.cells[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < cellKeys.size(); ++i) {
+        out += wordLine(cellKeys[i], outcome.cells[i]);
     }
     out += "Changed:";
     if (outcome.changed.empty()) {
         out += " none";
     }
     for (const int cell : outcome.changed) {
-        out += " m" + std::to_string(cell);
+        out += " ";
+        out += cellKeys[static_cast<std::size_t>(cell)];
     }
     out += "\n";
     if (steps) {
@@ -309,12 +298,11 @@ std::string runJson(const std::string& program, const RunOutcome& outcome, bool 
     }
     out += ",\n  \"instructions\": " + std::to_string(outcome.instructions) +
            ",\n  \"jumps\": " + std::to_string(outcome.jumps) + ",\n  \"registers\": {";
-    for (std::size_t k = 0; k < jsonOrder.size(); ++k) {
-        const auto index = static_cast<std::size_t>(jsonOrder[k]);
+    for (std::size_t k = 0; k < reportOrder.size(); ++k) {
         out += k > 0 ? ", " : "";
-        appendJsonString(out, registerKeys[index]);
+        appendJsonString(out, registerKey(reportOrder[k]));
         out += ": ";
-        text(out, outcome.registers[index]);
+        text(out, outcome.registers[static_cast<std::size_t>(reportOrder[k])]);
     }
     out += "},\n  \"cells\": [";
     for (std::size_t i = 0; i < outcome.cells.size(); ++i) {

@@ -1,7 +1,9 @@
 #include "mark.h"
 
-#include "trace/textout.h"
+#include "cpu/registers.h"
+#include "cpu/wordtext.h"
 #include "files/programfile.h"
+#include "trace/textout.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -15,13 +17,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::array<std::string_view, cellCount> cellKeys{"m0", "m1", "m2", "m3",
-                                                           "m4", "m5", "m6", "m7"};
-// The order in which a case's registers are compared and reported.
-constexpr std::array<Register, registerCount> reportOrder{
-    Register::mar, Register::pc,  Register::cir,   Register::cu,
-    Register::mrb, Register::mwb, Register::accu1, Register::accu2};
-
 std::string quotedText(std::string_view bytes) {
     std::string out;
     appendJsonString(out, latin1ToUtf8(bytes));
@@ -31,7 +26,7 @@ std::string quotedText(std::string_view bytes) {
 // A word as a teacher reads it: "00000111 (7)"; any other text in quotes.
 std::string described(std::string_view bytes) {
     if (isNormalWord(bytes)) {
-        return std::string(bytes) + " (" + std::to_string(str8tobin(bytes)) + ")";
+        return withValue(bytes);
     }
     return quotedText(bytes);
 }
@@ -69,12 +64,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
         out += parts[i];
     }
     return out;
-}
-
-std::size_t displayWidth(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    }));
 }
 
 struct Counts {
@@ -253,7 +242,7 @@ std::vector<std::string> failures(const TaskCase& c, const RunOutcome& outcome) 
     }
     for (const Register r : reportOrder) {
         const auto index = static_cast<std::size_t>(r);
-        compareWord(reasons, registerKeys[index], c.registers[index], outcome.registers[index]);
+        compareWord(reasons, registerKey(r), c.registers[index], outcome.registers[index]);
     }
     if (c.changed && *c.changed != outcome.changed) {
         reasons.push_back("changed: expected " + cellList(*c.changed) + ", got " +

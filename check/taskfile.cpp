@@ -1,5 +1,6 @@
 #include "taskfile.h"
 
+#include "cpu/registers.h"
 #include "trace/textout.h"
 
 #include <QFile>
@@ -10,14 +11,27 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::array<std::string_view, cellCount> cellKeys{"m0", "m1", "m2", "m3",
-                                                           "m4", "m5", "m6", "m7"};
 constexpr std::array<std::pair<std::string_view, RunEnd>, 4> endWords{{
     {"stop", RunEnd::stop},
     {"end", RunEnd::endOfStore},
     {"crash", RunEnd::crash},
     {"divzero", RunEnd::divisionError},
 }};
+
+// "m0 to m7", the cells a task may name.
+std::string cellRange() {
+    return std::string(cellKeys.front()) + " to " + std::string(cellKeys.back());
+}
+
+// What "expect" takes: the cells, the registers as the reports list them, and the rest.
+std::string expectKeys() {
+    std::string keys = cellRange();
+    for (const Register r : reportOrder) {
+        keys += ", ";
+        keys += registerKey(r);
+    }
+    return keys + ", end, message, changed";
+}
 
 std::string inQuotes(std::string_view text) {
     std::string out;
@@ -107,10 +121,10 @@ private:
 
     void readSet(TaskCase& c, const toml::table& set, const std::string& inCase) const {
         for (const auto& [key, node] : set) {
-            const int cell = indexOf(cellKeys, key.str());
+            const int cell = cellWithKey(key.str());
             if (cell < 0) {
                 fail(key.source(), "unknown cell " + inQuotes(key.str()) + " in \"set\"" + inCase +
-                                       " (the cells are m0 to m7)");
+                                       " (the cells are " + cellRange() + ")");
             }
             c.presets[static_cast<std::size_t>(cell)] = word(node, key.str(), inCase);
         }
@@ -120,10 +134,10 @@ private:
     bool readExpect(TaskCase& c, const toml::table& expect, const std::string& inCase) const {
         for (const auto& [key, node] : expect) {
             const std::string_view k = key.str();
-            if (const int cell = indexOf(cellKeys, k); cell >= 0) {
+            if (const int cell = cellWithKey(k); cell >= 0) {
                 c.cells[static_cast<std::size_t>(cell)] = word(node, k, inCase);
-            } else if (const int reg = indexOf(registerKeys, k); reg >= 0) {
-                c.registers[static_cast<std::size_t>(reg)] = word(node, k, inCase);
+            } else if (const std::optional<Register> reg = registerWithKey(k)) {
+                c.registers[static_cast<std::size_t>(*reg)] = word(node, k, inCase);
             } else if (k == "end") {
                 c.end = endWord(node, inCase);
             } else if (k == "message") {
@@ -132,17 +146,10 @@ private:
                 c.changed = cellList(node, inCase);
             } else {
                 fail(key.source(), "unknown key " + inQuotes(k) + " in \"expect\"" + inCase +
-                                       " (expect takes m0 to m7, mar, pc, cir, cu, mrb, mwb, "
-                                       "accu1, accu2, end, message, changed)");
+                                       " (expect takes " + expectKeys() + ")");
             }
         }
         return !expect.empty();
-    }
-
-    template <std::size_t N>
-    static int indexOf(const std::array<std::string_view, N>& names, std::string_view key) {
-        const auto it = std::find(names.begin(), names.end(), key);
-        return it == names.end() ? -1 : static_cast<int>(it - names.begin());
     }
 
     const toml::table& table_(const toml::node& node, std::string_view key,

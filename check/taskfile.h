@@ -46,8 +46,4 @@ Task readTask(const QString& path);
 // The same for a task's text; fileName is what the messages call the file.
 Task parseTask(std::string_view text, std::string_view fileName);
 
-// The JSON and task files' names of the registers, in Register order: "mar", "pc", ...
-inline constexpr std::array<std::string_view, registerCount> registerKeys{
-    "mar", "pc", "cir", "cu", "mwb", "mrb", "accu1", "accu2"};
-
 } // namespace kestrix

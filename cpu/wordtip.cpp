@@ -1,8 +1,10 @@
 #include "cpu/wordtip.h"
 
+#include "cpu/cellcheck.h"
 #include "cpu/instructions.h"
 #include "cpu/machine.h"
-#include "cpu/cellcheck.h"
+#include "cpu/registers.h"
+#include "cpu/wordtext.h"
 
 #include <algorithm>
 #include <array>
@@ -45,10 +47,8 @@ std::string numberLine(std::string_view text) {
 
 // The cell an address part names, as store() compares it: the whole text, or -1.
 int cellOf(std::string_view address) {
-    static constexpr std::array<std::string_view, cellCount> addresses{
-        "0000", "0001", "0010", "0011", "0100", "0101", "0110", "0111"};
-    const auto found = std::ranges::find(addresses, address);
-    return found == addresses.end() ? -1 : static_cast<int>(found - addresses.begin());
+    const auto found = std::ranges::find(cellAddresses, address);
+    return found == cellAddresses.end() ? -1 : static_cast<int>(found - cellAddresses.begin());
 }
 
 std::string target(std::string_view address) {
@@ -131,8 +131,8 @@ std::string checkLine(std::string_view text) {
     if (checked == text) {
         return "The cell check leaves it as it is.";
     }
-    return "The cell check will make it " + std::string(checked) + " (" +
-           std::to_string(str8tobin(checked)) + ").";
+    // What the check writes is always a normal word.
+    return "The cell check will make it " + withValue(checked) + ".";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cpu/machine.h"
+#include "cpu/registers.h"
 
 #include <array>
 #include <cstdint>
@@ -62,7 +63,7 @@ struct DiagramItem {
     std::string_view name; // the designer's name: Shape1, Label3, mar...
     Rect rect;
     std::string_view text = {};   // a caption or address; for a field, its unit's caption
-    Colour colour = {};          // a bar's path colour
+    Colour colour = {};           // a bar's path colour
     Register reg = Register::mar; // a field's register
 };
 
@@ -74,12 +75,17 @@ constexpr DiagramItem box(std::string_view name, int x, int y, int w, int h) {
 constexpr DiagramItem caption(std::string_view name, std::string_view text, int x, int y) {
     return {DiagramKind::caption, name, Rect{x, y, 0, 0}, text};
 }
-constexpr DiagramItem address(std::string_view name, std::string_view text, int x, int y) {
-    return {DiagramKind::address, name, Rect{x, y, 0, 0}, text};
+// The caption of the unit that holds a register.
+constexpr DiagramItem caption(std::string_view name, Register reg, int x, int y) {
+    return caption(name, registerName(reg).unit, x, y);
 }
-constexpr DiagramItem field(std::string_view name, Register reg, std::string_view unit, int x,
-                            int y) {
-    return {DiagramKind::field, name, Rect{x, y, 0, 0}, unit, {}, reg};
+constexpr DiagramItem address(std::string_view name, int cell, int x, int y) {
+    return {DiagramKind::address, name, Rect{x, y, 0, 0}, cellAddress(cell)};
+}
+// Named after its register's key, and read by its unit's caption.
+constexpr DiagramItem field(Register reg, int x, int y) {
+    const RegisterName& names = registerName(reg);
+    return {DiagramKind::field, names.key, Rect{x, y, 0, 0}, names.unit, {}, reg};
 }
 constexpr DiagramItem bar(std::string_view name, Colour colour, int x, int y, int w, int h) {
     return {DiagramKind::bar, name, Rect{x, y, w, h}, {}, colour};
@@ -101,33 +107,33 @@ inline constexpr auto diagramItems = [] {
         box("Shape7", 160, 8, 97, 41),    // program counter
         box("Shape8", 296, 8, 97, 41),    // memory address register
         caption("Label1", "MS (RAM)", 304, 60),
-        caption("Label2", "MAR", 304, 12),
-        field("mar", Register::mar, "MAR", 336, 24),
-        address("Label4", "0000", 312, 84),
-        address("Label5", "0001", 312, 108),
-        address("Label6", "0010", 312, 132),
-        address("Label7", "0011", 312, 156),
-        address("Label8", "0110", 312, 228),
-        address("Label9", "0100", 312, 180),
-        address("Label10", "0101", 312, 204),
-        address("Label11", "0111", 312, 252),
-        caption("Label12", "PC/SCR", 168, 12),
-        field("pc", Register::pc, "PC/SCR", 200, 24),
-        caption("Label14", "CIR", 168, 116),
-        field("cir", Register::cir, "CIR", 200, 128),
-        caption("Label3", "CU", 48, 12),
-        field("cu", Register::cu, "CU", 72, 24),
-        field("mwb", Register::mwb, "MWB", 200, 232),
-        field("mrb", Register::mrb, "MRB", 200, 192),
-        caption("Label18", "MRB", 168, 180),
-        caption("Label13", "MWB", 168, 220),
+        caption("Label2", Register::mar, 304, 12),
+        field(Register::mar, 336, 24),
+        address("Label4", 0, 312, 84),
+        address("Label5", 1, 312, 108),
+        address("Label6", 2, 312, 132),
+        address("Label7", 3, 312, 156),
+        address("Label8", 6, 312, 228),
+        address("Label9", 4, 312, 180),
+        address("Label10", 5, 312, 204),
+        address("Label11", 7, 312, 252),
+        caption("Label12", Register::pc, 168, 12),
+        field(Register::pc, 200, 24),
+        caption("Label14", Register::cir, 168, 116),
+        field(Register::cir, 200, 128),
+        caption("Label3", Register::cu, 48, 12),
+        field(Register::cu, 72, 24),
+        field(Register::mwb, 200, 232),
+        field(Register::mrb, 200, 192),
+        caption("Label18", Register::mrb, 168, 180),
+        caption("Label13", Register::mwb, 168, 220),
         caption("Label15", "ALU", 16, 100),
         box("Shape10", 16, 168, 97, 41), // accumulator 2
         box("Shape9", 16, 120, 97, 41),  // accumulator 1
-        field("accu2", Register::accu2, "ACCU2", 56, 184),
-        field("accu1", Register::accu1, "ACCU1", 56, 136),
-        caption("Label16", "ACCU1", 24, 124),
-        caption("Label17", "ACCU2", 24, 172),
+        field(Register::accu2, 56, 184),
+        field(Register::accu1, 56, 136),
+        caption("Label16", Register::accu1, 24, 124),
+        caption("Label17", Register::accu2, 24, 172),
         bar("Shape11", dataPathColour, 256, 232, 41, 9), // MWB to the store
         bar("Shape12", dataPathColour, 256, 192, 41, 9), // MRB to the store
         bar("Shape13", dataPathColour, 64, 232, 97, 9),  // ALU down and right to MWB

@@ -43,6 +43,11 @@ std::string latin1ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::size_t displayWidth(std::string_view utf8) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
 void appendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
     for (const char ch : utf8) {

@@ -9,6 +9,9 @@ namespace kestrix {
 void appendLatin1(std::string& out, std::string_view bytes);
 std::string latin1ToUtf8(std::string_view bytes);
 
+// The width of UTF-8 text in a terminal, in characters, not bytes: so that columns line up.
+std::size_t displayWidth(std::string_view utf8);
+
 // A JSON string literal, quotes included, of UTF-8 text.
 void appendJsonString(std::string& out, std::string_view utf8);
 // A CSV field of UTF-8 text, quoted as RFC 4180 asks when it holds a comma, a quote or a break.

@@ -1,7 +1,9 @@
 #include "trace.h"
 
-#include "trace/textout.h"
 #include "cpu/instructions.h"
+#include "cpu/registers.h"
+#include "cpu/wordtext.h"
+#include "trace/textout.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,43 +15,19 @@ namespace {
 // Room for the rows of a typical run at its start; more grows geometrically.
 constexpr std::size_t firstRows = 256;
 
-// The registers a trace table shows after each instruction, in its column order; CIR has a
-// column of its own before them.
-constexpr std::array<Register, 7> shownRegisters{Register::pc,   Register::mar, Register::mrb,
-                                                 Register::mwb,  Register::cu,  Register::accu1,
-                                                 Register::accu2};
-constexpr std::array<std::string_view, 7> jsonNames{"pc", "mar",   "mrb",  "mwb",
-                                                    "cu", "accu1", "accu2"};
-
 const WordText& registerText(const TraceRow& row, Register r) {
     return row.registers[static_cast<std::size_t>(r)];
 }
 
-// "0101", the address of a cell as the window writes it beside the cell.
-std::string cellAddress(int cell) {
-    return bintostr8(cell).substr(4);
-}
-
-// A register or cell text for a reader: an empty one would leave no trace in a table.
-std::string shownText(std::string_view text) {
-    return text.empty() ? std::string("(empty)") : latin1ToUtf8(text);
-}
-
-// A text with its value where it is a normal word: "00000101 (5)".
-std::string textAndValue(std::string_view text) {
-    std::string out = shownText(text);
-    if (isNormalWord(text)) {
-        out += " (" + std::to_string(str8tobin(text)) + ")";
-    }
-    return out;
+std::string addressText(int cell) {
+    return std::string(cellAddress(cell));
 }
 
 std::string changedText(const TraceRow& row) {
     if (row.changedCell < 0) {
         return {};
     }
-    return cellAddress(row.changedCell) + ": " + shownText(row.oldText) + " -> " +
-           shownText(row.newText);
+    return latin1ToUtf8(changedCellText(row.changedCell, row.oldText, row.newText));
 }
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
@@ -61,31 +39,31 @@ std::string runHeading(std::size_t index) {
 }
 
 // The columns of the text, Markdown and HTML tables, and one row's cells, as UTF-8.
-constexpr std::array<std::string_view, 14> tableHeadings{
-    "Step", "Cell", "CIR", "Code", "Address", "Instruction", "PC",
-    "MAR",  "MRB",  "MWB", "CU",   "ACCU1",   "ACCU2",       "Changed"};
+constexpr std::size_t firstRegisterColumn = 6;
+constexpr auto tableHeadings = [] {
+    std::array<std::string_view, firstRegisterColumn + traceOrder.size() + 1> headings{
+        "Step", "Cell", registerLabel(Register::cir), "Code", "Address", "Instruction"};
+    for (std::size_t i = 0; i < traceOrder.size(); ++i) {
+        headings[firstRegisterColumn + i] = registerLabel(traceOrder[i]);
+    }
+    headings.back() = "Changed";
+    return headings;
+}();
 constexpr std::size_t endColumn = 5; // where the last row puts its words: the Instruction column
 
 std::array<std::string, tableHeadings.size()> tableCells(const TraceRow& row) {
     std::array<std::string, tableHeadings.size()> cells;
     cells[0] = std::to_string(row.step);
-    cells[1] = cellAddress(row.cell);
-    cells[2] = shownText(row.cir);
+    cells[1] = addressText(row.cell);
+    cells[2] = latin1ToUtf8(shownText(row.cir));
     cells[3] = latin1ToUtf8(row.operation);
     cells[4] = latin1ToUtf8(row.address);
     cells[5] = std::string(row.name);
-    for (std::size_t i = 0; i < shownRegisters.size(); ++i) {
-        cells[6 + i] = textAndValue(registerText(row, shownRegisters[i]));
+    for (std::size_t i = 0; i < traceOrder.size(); ++i) {
+        cells[firstRegisterColumn + i] = latin1ToUtf8(withValue(registerText(row, traceOrder[i])));
     }
-    cells[13] = changedText(row);
+    cells.back() = changedText(row);
     return cells;
-}
-
-// Characters, not bytes: every column lines up in a terminal.
-std::size_t displayWidth(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    }));
 }
 
 void appendTextRow(std::string& out, std::span<const std::string> cells,
@@ -145,9 +123,9 @@ void appendCsvRow(std::string& out, std::span<const std::string> fields) {
 std::string writeCsv(std::span<const TraceRun> runs) {
     std::vector<std::string> headings{"run",  "step",    "cell",       "cir",
                                       "code", "address", "instruction"};
-    for (const std::string_view name : jsonNames) {
-        headings.emplace_back(name);
-        headings.emplace_back(std::string(name) + " value");
+    for (const Register reg : traceOrder) {
+        headings.emplace_back(registerKey(reg));
+        headings.emplace_back(std::string(registerKey(reg)) + " value");
     }
     headings.insert(headings.end(), {"changed cell", "old text", "new text"});
     std::string out;
@@ -158,18 +136,18 @@ std::string writeCsv(std::span<const TraceRun> runs) {
             const TraceRow row = runs[r].row(i);
             std::vector<std::string> fields{run,
                                             std::to_string(row.step),
-                                            cellAddress(row.cell),
+                                            addressText(row.cell),
                                             latin1ToUtf8(row.cir),
                                             latin1ToUtf8(row.operation),
                                             latin1ToUtf8(row.address),
                                             std::string(row.name)};
-            for (const Register reg : shownRegisters) {
+            for (const Register reg : traceOrder) {
                 const WordText& text = registerText(row, reg);
                 fields.push_back(latin1ToUtf8(text));
                 fields.push_back(isNormalWord(text) ? std::to_string(str8tobin(text)) : "");
             }
             if (row.changedCell >= 0) {
-                fields.push_back(cellAddress(row.changedCell));
+                fields.push_back(addressText(row.changedCell));
                 fields.push_back(latin1ToUtf8(row.oldText));
                 fields.push_back(latin1ToUtf8(row.newText));
             } else {
@@ -315,13 +293,13 @@ std::string writeJson(std::span<const TraceRun> runs) {
             out += ", \"instruction\": ";
             appendJsonString(out, row.name);
             out += ", \"registers\": {";
-            for (std::size_t k = 0; k < shownRegisters.size(); ++k) {
+            for (std::size_t k = 0; k < traceOrder.size(); ++k) {
                 if (k > 0) {
                     out += ", ";
                 }
-                appendJsonString(out, jsonNames[k]);
+                appendJsonString(out, registerKey(traceOrder[k]));
                 out += ": ";
-                appendJsonWord(out, registerText(row, shownRegisters[k]));
+                appendJsonWord(out, registerText(row, traceOrder[k]));
             }
             out += "}, \"changed\": ";
             if (row.changedCell >= 0) {

@@ -4,6 +4,7 @@
 #include "../ui/modalscript.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
+#include "cpu/registers.h"
 #include "files/programfile.h"
 #include "ui/mainwindow.h"
 
@@ -109,7 +110,7 @@ private slots:
             QVERIFY(!window->isVisible());
         }
         for (int r = 0; r < registerCount; ++r) {
-            const std::string_view name = registerKeys[static_cast<std::size_t>(r)];
+            const std::string_view name = registerKey(static_cast<Register>(r));
             auto* field = window->findChild<QLabel*>(latin1(name));
             QVERIFY(field != nullptr);
             QCOMPARE(field->text(), latin1(checked.registers[static_cast<std::size_t>(r)]));
