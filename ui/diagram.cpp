@@ -1,6 +1,7 @@
 #include "diagram.h"
 
 #include "fonts.h"
+#include "ui/latin1.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -16,9 +17,7 @@ constexpr int captionPixels = 11;
 void paintText(QPainter& painter, const DiagramItem& item) {
     // Top-left aligned and unclipped, as a transparent label that sizes itself to its text.
     const QRect area(toQt(item.rect).topLeft(), toQt(clientSize));
-    painter.drawText(
-        area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-        QString::fromLatin1(item.text.data(), static_cast<qsizetype>(item.text.size())));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, latin1(item.text));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "errorreport.h"
 
-#include <QMessageBox>
+#include "ui/latin1.h"
+#include "ui/messagebox.h"
 
 namespace kestrix {
 
 QString titleText() {
-    return QString::fromLatin1(applicationTitle.data(),
-                               static_cast<qsizetype>(applicationTitle.size()));
+    return latin1(applicationTitle);
 }
 
 QString errorReportText(const QString& message) {
@@ -17,12 +17,9 @@ QString errorReportText(const QString& message) {
 }
 
 void reportError(QWidget* parent, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, titleText(), errorReportText(message), QMessageBox::Ok,
-                    parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    showMessageBox(
+        parent,
+        {.icon = QMessageBox::Critical, .title = titleText(), .text = errorReportText(message)});
 }
 
 } // namespace kestrix

@@ -1,6 +1,7 @@
 #include "ui/examples.h"
 
 #include "exampletitles.h"
+#include "ui/latin1.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ const QString examplesFolder = QStringLiteral(":/examples");
 QString titleOf(const QFileInfo& program) {
     const QString name = program.completeBaseName();
     for (const ExampleTitle& example : exampleTitles) {
-        if (name == QLatin1StringView(example.name.data(), qsizetype(example.name.size()))) {
+        if (name == latin1(example.name)) {
             return QString::fromUtf8(example.title.data(), qsizetype(example.title.size()));
         }
     }

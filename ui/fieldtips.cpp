@@ -1,5 +1,7 @@
 #include "ui/fieldtips.h"
 
+#include "ui/latin1.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -7,8 +9,7 @@
 namespace kestrix {
 
 QString richToolTip(std::string_view plain) {
-    const QString text = QString::fromLatin1(plain.data(), static_cast<qsizetype>(plain.size()));
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + latin1(plain).toHtmlEscaped() +
            QStringLiteral("</p>");
 }
 
@@ -36,12 +37,9 @@ void FieldTips::update() {
         } else {
             continue; // gone meanwhile
         }
-        const QByteArray bytes = text.toLatin1();
-        const std::string tip = wordTip(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kind);
+        const std::string tip = wordTip(latin1Bytes(text), kind);
         field->setToolTip(richToolTip(tip));
-        field->setAccessibleDescription(
-            QString::fromLatin1(tip.data(), static_cast<qsizetype>(tip.size())));
+        field->setAccessibleDescription(latin1(tip));
     }
 }
 

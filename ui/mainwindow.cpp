@@ -1,7 +1,8 @@
 #include "mainwindow.h"
 
-#include "cpu/cellcheck.h"
 #include "celledit.h"
+#include "cpu/cellcheck.h"
+#include "cpu/registers.h"
 #include "diagram.h"
 #include "errorreport.h"
 #include "fixedwindow.h"
@@ -10,6 +11,8 @@
 #include "resources.h"
 #include "ui/examples.h"
 #include "ui/fieldtips.h"
+#include "ui/latin1.h"
+#include "ui/messagebox.h"
 #include "ui/tracewindow.h"
 
 #include <QAction>
@@ -28,7 +31,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -36,37 +38,17 @@ namespace kestrix {
 
 namespace {
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void writeCell(MachineState& state, int cell, const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    state.setCell(cell,
-                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-// A plain modal box with one OK button that Enter, Escape and the close box close alike.
-void showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                 const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    state.setCell(cell, latin1Bytes(text));
 }
 
 // A step message: the plain notice with OK, placed beside the main window so that the learner
 // sees the whole diagram behind it, and wide enough for its title to show whole in a window
 // manager's title bar.
-class StepMessage : public QMessageBox {
+class StepMessage : public MessageBox {
 public:
     StepMessage(const QString& text, QWidget& window)
-        : QMessageBox(QMessageBox::NoIcon, titleText(), text, QMessageBox::Ok, &window),
-          window_(window) {
-        setTextFormat(Qt::PlainText);
-        setDefaultButton(QMessageBox::Ok);
-        setEscapeButton(QMessageBox::Ok);
+        : MessageBox({.title = titleText(), .text = text}, &window), window_(window) {
         // The box works out its own width whenever its layout changes; a button row this wide
         // makes that width room enough for the title.
         if (auto* buttons = findChild<QDialogButtonBox*>()) {
@@ -79,7 +61,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         // The box takes its size and its place over the window here; it reaches the screen after.
-        QMessageBox::showEvent(event);
+        MessageBox::showEvent(event);
         placeWindow(*this, &window_);
     }
 
@@ -122,15 +104,6 @@ QIcon glyph(const QString& normal, const QString& disabled) {
         icon.addPixmap(glyphImage(disabled + suffix), QIcon::Disabled);
     }
     return icon;
-}
-
-WordField wordField(Register reg) {
-    return reg == Register::cir || reg == Register::mrb ? WordField::instruction
-                                                        : WordField::number;
-}
-
-QString cellAddress(int cell) {
-    return QString::number(cell, 2).rightJustified(4, QLatin1Char('0'));
 }
 
 } // namespace
@@ -250,8 +223,8 @@ void TForm1::buildDiagram() {
 
     for (int i = 0; i < cellCount; ++i) {
         auto* cell = new CellEdit(diagram_);
-        cell->setObjectName(QStringLiteral("m%1").arg(i));
-        cell->setAccessibleName(QStringLiteral("Memory cell ") + cellAddress(i));
+        cell->setObjectName(latin1(cellKeys.at(static_cast<std::size_t>(i))));
+        cell->setAccessibleName(QStringLiteral("Memory cell ") + latin1(cellAddress(i)));
         cell->setFont(windowFont());
         cell->setGeometry(toQt(cellRect(i)));
         connect(cell, &QLineEdit::textChanged, fieldTips_,
@@ -363,7 +336,7 @@ void TForm1::showRegisters() {
         // A screen reader reads the value in the description, which the tooltip's reading of
         // the word soon extends.
         field->setAccessibleDescription(text);
-        fieldTips_->textChanged(*field, wordField(static_cast<Register>(i)));
+        fieldTips_->textChanged(*field, registerNames.at(i).field);
         if (!word.isNormal()) {
             field->adjustSize();
             continue;
@@ -442,18 +415,19 @@ void TForm1::crash(std::string_view message) {
     const QString text = QStringLiteral("Your CPU has crashed, returning error message: \"") +
                          latin1(message) + QStringLiteral("\" Your program was saved to ") +
                          QDir::toNativeSeparators(path) + QLatin1Char('.');
-    showMessage(this, QMessageBox::Critical, QStringLiteral("Error"), text);
+    showMessageBox(this,
+                   {.icon = QMessageBox::Critical, .title = QStringLiteral("Error"), .text = text});
     // Nothing left to ask: the application ends once the running command has returned.
     close();
 }
 
 bool TForm1::askSaveChanges() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), latin1(saveChangesQuestion),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No); // also the close box
-    return box.exec() == QMessageBox::Yes;
+    return showMessageBox(this, {.icon = QMessageBox::Question,
+                                 .title = QStringLiteral("Confirm"),
+                                 .text = latin1(saveChangesQuestion),
+                                 .buttons = QMessageBox::Yes | QMessageBox::No,
+                                 .defaultButton = QMessageBox::Yes,
+                                 .escapeButton = QMessageBox::No}) == QMessageBox::Yes;
 }
 
 std::optional<QString> TForm1::chooseFile(FileDialogKind kind, const QString& name) {
@@ -477,7 +451,7 @@ std::optional<QString> TForm1::chooseFile(FileDialogKind kind, const QString& na
 }
 
 void TForm1::showNotice(std::string_view text) {
-    showMessage(this, QMessageBox::NoIcon, titleText(), latin1(text));
+    showMessageBox(this, {.title = titleText(), .text = latin1(text)});
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "cpu/instructions.h"
 #include "ui/fonts.h"
+#include "ui/latin1.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -18,10 +19,6 @@
 namespace kestrix {
 
 namespace {
-
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // One line of the sheet: the instruction, shown as its pattern and its meaning. A wrap width of 0
 // keeps the meaning on one line.

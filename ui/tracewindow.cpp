@@ -1,11 +1,14 @@
 #include "ui/tracewindow.h"
 
+#include "cpu/registers.h"
+#include "cpu/wordtext.h"
 #include "files/document.h"
 #include "files/programfile.h"
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
-#include "ui/fonts.h"
 #include "ui/fieldtips.h"
+#include "ui/fonts.h"
+#include "ui/latin1.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -27,46 +30,45 @@ namespace kestrix {
 
 namespace {
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A register or cell text as the table shows it: an empty one would leave no trace.
-QString shown(std::string_view text) {
-    return text.empty() ? QStringLiteral("(empty)") : latin1(text);
-}
-
-QString cellAddress(int cell) {
-    return QString::number(cell, 2).rightJustified(4, QLatin1Char('0'));
-}
-
-// The register each column shows, for the columns that show one.
-std::optional<Register> columnRegister(int column) {
-    switch (column) {
-    case TraceTable::cir:
+// The register each column shows, for the columns that show one: CIR, then the registers in the
+// trace's order.
+constexpr std::optional<Register> columnRegister(int column) {
+    if (column == TraceTable::cir) {
         return Register::cir;
-    case TraceTable::pc:
-        return Register::pc;
-    case TraceTable::mar:
-        return Register::mar;
-    case TraceTable::mrb:
-        return Register::mrb;
-    case TraceTable::mwb:
-        return Register::mwb;
-    case TraceTable::cu:
-        return Register::cu;
-    case TraceTable::accu1:
-        return Register::accu1;
-    case TraceTable::accu2:
-        return Register::accu2;
+    }
+    const int shown = column - TraceTable::pc;
+    if (shown >= 0 && shown < static_cast<int>(traceOrder.size())) {
+        return traceOrder[static_cast<std::size_t>(shown)];
+    }
+    return std::nullopt;
+}
+// The columns' names say the same.
+static_assert(TraceTable::changed - TraceTable::pc == traceOrder.size() &&
+              columnRegister(TraceTable::pc) == Register::pc &&
+              columnRegister(TraceTable::mar) == Register::mar &&
+              columnRegister(TraceTable::mrb) == Register::mrb &&
+              columnRegister(TraceTable::mwb) == Register::mwb &&
+              columnRegister(TraceTable::cu) == Register::cu &&
+              columnRegister(TraceTable::accu1) == Register::accu1 &&
+              columnRegister(TraceTable::accu2) == Register::accu2);
+
+QString heading(int column) {
+    if (const std::optional<Register> reg = columnRegister(column)) {
+        return latin1(registerLabel(*reg));
+    }
+    switch (column) {
+    case TraceTable::step:
+        return QStringLiteral("Step");
+    case TraceTable::cell:
+        return QStringLiteral("Cell");
+    case TraceTable::instruction:
+        return QStringLiteral("Instruction");
+    case TraceTable::changed:
+        return QStringLiteral("Cell changed");
     default:
-        return std::nullopt;
+        return {};
     }
 }
-
-constexpr std::array<const char*, TraceTable::columns> headings{
-    "Step", "Cell", "CIR", "Instruction", "PC",    "MAR",
-    "MRB",  "MWB",  "CU",  "ACCU1",       "ACCU2", "Cell changed"};
 
 struct ExportFormat {
     const char* filter;
@@ -292,20 +294,19 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
     switch (role) {
     case Qt::DisplayRole:
         if (reg) {
-            return shown(text);
+            return latin1(shownText(text));
         }
         switch (column) {
         case step:
             return row + 1;
         case cell:
-            return cellAddress(run.cell(i));
+            return latin1(cellAddress(run.cell(i)));
         case instruction:
             return latin1(run.name(i));
         case changed:
-            return run.changedCell(i) < 0
-                       ? QString()
-                       : cellAddress(run.changedCell(i)) + QStringLiteral(": ") +
-                             shown(run.oldText(i)) + QStringLiteral(" -> ") + shown(run.newText(i));
+            return run.changedCell(i) < 0 ? QString()
+                                          : latin1(changedCellText(run.changedCell(i),
+                                                                   run.oldText(i), run.newText(i)));
         default:
             return {};
         }
@@ -327,10 +328,7 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
         return changedText ? QStringLiteral("changed") : QVariant();
     case Qt::ToolTipRole:
         if (reg) {
-            const WordField field = *reg == Register::cir || *reg == Register::mrb
-                                        ? WordField::instruction
-                                        : WordField::number;
-            return richToolTip(wordTip(text, field));
+            return richToolTip(wordTip(text, registerName(*reg).field));
         }
         return {};
     default:
@@ -343,7 +341,7 @@ QVariant TraceTable::headerData(int section, Qt::Orientation orientation, int ro
         section >= columns) {
         return {};
     }
-    return QString::fromLatin1(headings[static_cast<std::size_t>(section)]);
+    return heading(section);
 }
 
 // --- TraceFeed -------------------------------------------------------------------------------
