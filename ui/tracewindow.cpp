@@ -408,7 +408,7 @@ void TraceWindow::build() {
         } else if (column == TraceTable::instruction) {
             sample = QStringLiteral("JUMPFULL");
         } else if (column == TraceTable::changed) {
-            sample = QStringLiteral("0000: 00000000 -> 00000000");
+            sample = latin1(changedCellText(0, "00000000", "00000000"));
         }
         int width = std::max(widthFor(sample),
                              widthFor(table_.headerData(column, Qt::Horizontal).toString()));
