@@ -3,9 +3,10 @@
 #include "check/mark.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
+#include "files/atomicwrite.h"
+#include "files/programfile.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
-#include "files/programfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -186,11 +187,11 @@ void write(std::ostream& stream, std::string_view bytes) {
 void writeDirectly(const QString& target, const std::string& shown, std::string_view bytes) {
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw FileError(QString::fromStdString("Cannot create file " + shown));
+        throw cannotCreateFile(QString::fromStdString(shown));
     }
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size())) {
-        throw FileError(QStringLiteral("Stream write error"));
+        throw streamWriteError();
     }
 }
 

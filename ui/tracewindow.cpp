@@ -1,11 +1,11 @@
 #include "ui/tracewindow.h"
 
+#include "files/atomicwrite.h"
 #include "files/document.h"
-#include "files/programfile.h"
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
-#include "ui/fonts.h"
 #include "ui/fieldtips.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,7 @@
 // The program file: its exact bytes, the reader's line rules and version test, and the errors
 // of real failing writes and reads.
 #include "filebytes.h"
+#include "files/guardedread.h"
 #include "files/programfile.h"
 
 #include <QDir>
@@ -58,6 +59,16 @@ QString fileError(const std::function<void()>& action) {
         action();
     } catch (const FileError& e) {
         return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+// The same for the format's own refusals, which name no file.
+QString formatError(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ProgramError& e) {
+        return QString::fromUtf8(e.what());
     }
     return QStringLiteral("(no error)");
 }
@@ -159,7 +170,7 @@ void ProgramFileTest::writesImage() {
     ProgramImage ms;
     ms.add("left over from an earlier read");
     updatems(ms, state);
-    ms.saveToFile(path);
+    saveProgram(ms, path);
 
     QCOMPARE(readAll(path), file);
     QCOMPARE(cellsOf(state), cells);
@@ -181,11 +192,11 @@ void ProgramFileTest::cellBytesRoundTrip() {
     setCells(written, cells);
     ProgramImage out;
     updatems(out, written);
-    out.saveToFile(path);
+    saveProgram(out, path);
     QVERIFY(readAll(path).contains("\r\n" + low + "\r\n" + high + "\r\n"));
 
     ProgramImage in;
-    in.loadFromFile(path);
+    loadProgram(in, path);
     QVERIFY(versionAccepted(in));
     MachineState read;
     takeCells(in, read);
@@ -236,7 +247,7 @@ void ProgramFileTest::readsCells() {
     writeAll(path, file);
 
     ProgramImage ms;
-    ms.loadFromFile(path);
+    loadProgram(ms, path);
     QCOMPARE(versionAccepted(ms), accepted);
     if (accepted) {
         MachineState state;
@@ -254,7 +265,7 @@ void ProgramFileTest::readsUpToCapacity() {
     writeAll(path, file);
 
     ProgramImage ms;
-    ms.loadFromFile(path);
+    loadProgram(ms, path);
     QVERIFY(versionAccepted(ms));
     MachineState state;
     takeCells(ms, state);
@@ -279,7 +290,8 @@ void ProgramFileTest::writeFailures() {
     MachineState state;
     ProgramImage ms;
     updatems(ms, state);
-    QCOMPARE(fileError([&] { ms.saveToFile(dir.filePath(relativePath)); }), expected(message, dir));
+    QCOMPARE(fileError([&] { saveProgram(ms, dir.filePath(relativePath)); }),
+             expected(message, dir));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"folder"});
 }
@@ -306,7 +318,7 @@ void ProgramFileTest::writeCutOffLeavesFormerFile() {
                 MachineState state;
                 ProgramImage ms;
                 updatems(ms, state);
-                ms.saveToFile(path);
+                saveProgram(ms, path);
             } catch (const FileError& e) {
                 result = e.what();
             }
@@ -365,7 +377,7 @@ void ProgramFileTest::readFailures() {
 
     ProgramImage ms;
     ms.setBytes("kept\r\n1");
-    QCOMPARE(fileError([&] { ms.loadFromFile(QDir(dir.path()).filePath(source)); }),
+    QCOMPARE(fileError([&] { loadProgram(ms, QDir(dir.path()).filePath(source)); }),
              expected(message, dir));
     QCOMPARE(ms.bytes(), std::string("kept\r\n1"));
 }
@@ -376,7 +388,7 @@ void ProgramFileTest::endlessDeviceReadToCapacity() {
     QVERIFY(zero.open(QIODevice::ReadOnly));
     ProgramImage ms;
     ms.setBytes("kept\r\n1");
-    QCOMPARE(fileError([&] { static_cast<void>(ms.read(zero)); }),
+    QCOMPARE(formatError([&] { ms = imageOf(readToLimit(zero, programFileCapacity)); }),
              QStringLiteral("Text exceeds memo capacity"));
     QCOMPARE(ms.bytes(), std::string("kept\r\n1"));
 }
