@@ -1,5 +1,6 @@
 // The program file: its exact bytes, the reader's line rules and version test, and the errors
 // of real failing writes and reads.
+#include "fifowriter.h"
 #include "filebytes.h"
 #include "files/guardedread.h"
 #include "files/programfile.h"
@@ -10,14 +11,13 @@
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace kestrix;
+using kestrix::test::FifoWriter;
 using kestrix::test::readAll;
 using kestrix::test::writeAll;
 
@@ -72,40 +72,6 @@ QString formatError(const std::function<void()>& action) {
     }
     return QStringLiteral("(no error)");
 }
-
-// A writer for a FIFO on a thread of its own: once a reader opens the FIFO, it writes the bytes
-// and closes it. Whatever the reader under test does, the FIFO gets a writer, so no open or read
-// can wait for ever; on leaving, the object opens the FIFO itself to let its writer finish.
-class FifoWriter {
-public:
-    FifoWriter(const QString& path, const QByteArray& bytes)
-        : path_(QFile::encodeName(path)), thread_([fifo = path_, bytes] {
-              // A reader that leaves early makes the write fail, not end the test.
-              sigset_t pipe;
-              sigemptyset(&pipe);
-              sigaddset(&pipe, SIGPIPE);
-              pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-              const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
-              if (fd >= 0) {
-                  const ssize_t written = ::write(fd, bytes.constData(), bytes.size());
-                  Q_UNUSED(written);
-                  ::close(fd);
-              }
-          }) {}
-    ~FifoWriter() {
-        const int reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        thread_.join();
-        if (reader >= 0) {
-            ::close(reader);
-        }
-    }
-    FifoWriter(const FifoWriter&) = delete;
-    FifoWriter& operator=(const FifoWriter&) = delete;
-
-private:
-    QByteArray path_;
-    std::thread thread_;
-};
 
 } // namespace
 
