@@ -5,6 +5,7 @@
 #include "check/taskfile.h"
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
+#include "files/atomicwrite.h"
 #include "files/programfile.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
@@ -188,11 +189,11 @@ void write(std::ostream& stream, std::string_view bytes) {
 void writeDirectly(const QString& target, const std::string& shown, std::string_view bytes) {
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw FileError(QString::fromStdString("Cannot create file " + shown));
+        throw cannotCreateFile(QString::fromStdString(shown));
     }
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size())) {
-        throw FileError(QStringLiteral("Stream write error"));
+        throw streamWriteError();
     }
 }
 

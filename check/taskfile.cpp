@@ -1,9 +1,10 @@
 #include "taskfile.h"
 
 #include "cpu/registers.h"
+#include "files/fileerror.h"
+#include "files/guardedread.h"
 #include "trace/textout.h"
 
-#include <QFile>
 #include <algorithm>
 #include <toml++/toml.h>
 
@@ -265,22 +266,25 @@ Task parseTask(std::string_view text, std::string_view fileName) {
 
 Task readTask(const QString& path) {
     const std::string fileName = path.toStdString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw TaskError(fileName + ": cannot open the task file (" +
-                        file.errorString().toStdString() + ")");
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path, taskFileCapacity);
+    } catch (const ReadError& e) {
+        switch (e.failure()) {
+        case ReadFailure::cannotOpen:
+            throw TaskError(fileName + ": cannot open the task file (" + e.what() + ")");
+        case ReadFailure::notRegular:
+            // A FIFO would hold the checker until a writer came, a device might never end.
+            throw TaskError(cannotOpenFile(path).what());
+        case ReadFailure::cannotRead:
+            throw TaskError(fileName + ": cannot read the task file (" + e.what() + ")");
+        }
     }
-    const QByteArray bytes = file.read(taskFileCapacity + 1);
     if (bytes.size() > taskFileCapacity) {
         throw TaskError(fileName + ": the task file is larger than " +
                         std::to_string(taskFileCapacity) + " bytes");
     }
-    if (file.error() != QFileDevice::NoError) {
-        throw TaskError(fileName + ": cannot read the task file (" +
-                        file.errorString().toStdString() + ")");
-    }
-    return parseTask(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                     fileName);
+    return parseTask(bytes, fileName);
 }
 
 } // namespace kestrix

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,9 +40,10 @@ public:
 };
 
 // The most a task file may hold; a task is a few kilobytes.
-inline constexpr qint64 taskFileCapacity = 1024 * 1024;
+inline constexpr std::size_t taskFileCapacity = 1024 * 1024;
 
-// Reads and checks a task file. Throws TaskError, also when the file cannot be read.
+// Reads and checks a task file. Throws TaskError, also when the file cannot be read; anything
+// but a regular file is refused unopened, with "Cannot open file <path>".
 Task readTask(const QString& path);
 // The same for a task's text; fileName is what the messages call the file.
 Task parseTask(std::string_view text, std::string_view fileName);

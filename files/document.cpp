@@ -60,7 +60,7 @@ void Document::open() {
 }
 
 bool Document::readAccepted(const QString& path) {
-    ms_.loadFromFile(path);
+    loadProgram(ms_, path);
     if (!versionAccepted(ms_)) {
         ui_.showNotice(refusedVersionMessage);
         // The refused file changed no cell, so this asks again when the program is still
@@ -99,7 +99,7 @@ void Document::save() {
         return;
     }
     updatems(ms_, state_);
-    ms_.saveToFile(filename_);
+    saveProgram(ms_, filename_);
     changed_ = false;
 }
 
@@ -111,7 +111,7 @@ void Document::saveAs() {
         return;
     }
     saveName_ = *path;
-    ms_.saveToFile(*path);
+    saveProgram(ms_, *path);
     filename_ = *path;
     changed_ = false;
 }
@@ -127,7 +127,7 @@ QString Document::crashSave() {
     }
     const CrashFile file;
     updatems(ms_, state_);
-    ms_.saveToFile(file.path(), file.shownPath());
+    saveProgram(ms_, file.path(), file.shownPath());
     changed_ = false;
     return file.shownPath();
 }

@@ -1,6 +1,6 @@
 #include "files/places.h"
 
-#include "files/programfile.h"
+#include "files/fileerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,7 @@ CrashFile::CrashFile() {
 #else
     const QByteArray home = homeFolder();
     if (home.isEmpty()) {
-        throw FileError(QStringLiteral("Cannot create file ") + crashName());
+        throw cannotCreateFile(crashName());
     }
     const QString folder = QDir::cleanPath(QFile::decodeName(home));
     shownPath_ = QDir(folder).filePath(crashName());
@@ -65,7 +65,7 @@ CrashFile::CrashFile() {
     if (QFile::encodeName(QFile::decodeName(home)) != home) {
         folder_ = Descriptor(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder_) {
-            throw FileError(QStringLiteral("Cannot create file ") + shownPath_);
+            throw cannotCreateFile(shownPath_);
         }
         path_ = QStringLiteral("/proc/self/fd/%1/").arg(folder_.get()) + crashName();
     }

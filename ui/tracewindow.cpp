@@ -2,8 +2,8 @@
 
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
+#include "files/atomicwrite.h"
 #include "files/document.h"
-#include "files/programfile.h"
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
 #include "ui/fieldtips.h"

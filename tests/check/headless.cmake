@@ -19,3 +19,24 @@ execute_process(
 if(NOT result EQUAL 0 OR NOT output MATCHES "\n3 passed, 0 failed\n$" OR NOT errors STREQUAL "")
     message(FATAL_ERROR "without a display kestrix-check ended with ${result}:\n${output}${errors}")
 endif()
+
+# A FIFO given as the task file ends the run at once, refused unopened. A writer in the
+# background gives a checker that opens it all the same a task to read, so that the run ends
+# even then (and fails this test); a reader that does not wait lets that writer go afterwards.
+set(work "${CMAKE_CURRENT_BINARY_DIR}/headless-fifo")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+set(fifo "${work}/task.toml")
+execute_process(COMMAND mkfifo "${fifo}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "mkfifo ${fifo} failed")
+endif()
+execute_process(
+    COMMAND sh -c "(exec >/dev/null 2>&1; cat \"$1\" >\"$2\") & exec \"$3\" test \"$2\" \"$4\""
+            sh "${EXAMPLES}/ADD.toml" "${fifo}" "${CHECKER}" "${EXAMPLES}/ADD.KXP"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+execute_process(COMMAND dd "if=${fifo}" iflag=nonblock of=/dev/null OUTPUT_QUIET ERROR_QUIET)
+file(REMOVE_RECURSE "${work}")
+if(NOT result EQUAL 2 OR NOT output STREQUAL "" OR NOT errors STREQUAL "Cannot open file ${fifo}\n")
+    message(FATAL_ERROR "a FIFO as the task file ended with ${result}:\n${output}${errors}")
+endif()

@@ -1,11 +1,15 @@
 // The task file reader: what a good file gives, and every mistake a teacher can make, reported
 // at its place with the key or value named.
+#include "../files/fifowriter.h"
 #include "check/taskfile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace kestrix;
+using kestrix::test::FifoWriter;
 
 class TestTaskFile : public QObject {
     Q_OBJECT
@@ -198,6 +202,30 @@ expect = { message = "", end = "divzero" }
         } catch (const TaskError& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
                      big + ": the task file is larger than 1048576 bytes");
+        }
+    }
+
+    // A FIFO would hold the checker until a writer came and a device might never end: both are
+    // refused unopened, as a file that cannot be read.
+    void refusesAnythingButAFile_data() {
+        QTest::addColumn<QString>("source"); // %1: the test's folder
+        QTest::newRow("a FIFO") << "%1/task.toml";
+        QTest::newRow("a device") << "/dev/zero";
+        QTest::newRow("a folder") << "%1";
+    }
+    void refusesAnythingButAFile() {
+        QFETCH(QString, source);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("task.toml");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // A reader that opens the FIFO all the same reads this task and ends, failing the test.
+        const FifoWriter writer(fifo, "[[case]]\nname = \"a\"\n");
+        const QString path = QString(source).replace(QLatin1String("%1"), dir.path());
+        try {
+            readTask(path);
+            QFAIL("the task was read");
+        } catch (const TaskError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), "Cannot open file " + path);
         }
     }
 };

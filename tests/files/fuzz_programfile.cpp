@@ -1,12 +1,11 @@
-// The reader on any bytes: either eight cell texts, a refusal or the capacity error, never a
+// The format on any bytes: either eight cell texts, a refusal or the capacity error, never a
 // crash or a hang. The cells read back through the writer and the reader once more must come
 // back unchanged, since no line can hold a line break.
-#include "files/programfile.h"
+#include "format/programformat.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 using namespace kestrix;
 
@@ -21,24 +20,26 @@ void require(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer device;
-    device.setData(bytes);
-    require(device.open(QIODevice::ReadOnly));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     ProgramImage ms;
     try {
-        require(ms.read(device));
-    } catch (const FileError& e) {
-        require(size > static_cast<std::size_t>(programFileCapacity));
-        require(e.message() == QLatin1String("Text exceeds memo capacity"));
+        ms = imageOf(bytes);
+    } catch (const ProgramTooLarge& e) {
+        require(size > programFileCapacity);
+        require(e.what() == capacityMessage);
         return 0;
     }
-    require(!ms.lines().empty());
-    if (!versionAccepted(ms)) {
+    require(size <= programFileCapacity && !ms.lines().empty());
+
+    std::array<WordText, cellCount> cells;
+    try {
+        cells = programCells(bytes);
+    } catch (const ProgramRefused& e) {
+        require(!versionAccepted(ms) && e.what() == refusedVersionMessage);
         return 0;
     }
+    require(versionAccepted(ms));
 
     MachineState state;
     takeCells(ms, state);
@@ -50,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MachineState reread;
     takeCells(back, reread);
     for (int i = 0; i < cellCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
         require(reread.cell(i) == state.cell(i));
         require(state.cell(i) == ms.line(3 + i));
+        require(cells[at] == state.cell(i));
     }
     return 0;
 }

@@ -3,10 +3,19 @@
 //   KESTRIX_FAIL_FDATASYNC    set: fdatasync fails with EIO, as on a dying disk
 //   KESTRIX_PASSWD_HOME       set: the password database gives this user that home folder
 //   KESTRIX_PASSWD_NO_ENTRY   set: the password database has no entry for this user
+//   KESTRIX_FSYNC_LOG         a file: each fsync of a folder adds the folder's path to it, a line
+//   KESTRIX_KILL_AT           fdatasync or renameat: that call kills the process, as a power
+//                             cut or a kill at that moment would end it
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,9 +24,45 @@ template <class Function> Function* following(const char* name) {
     return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
+void killAt(const char* call) {
+    if (const char* at = std::getenv("KESTRIX_KILL_AT");
+        at != nullptr && std::strcmp(at, call) == 0) {
+        ::raise(SIGKILL);
+    }
+}
+
 } // namespace
 
+extern "C" int fsync(int fd) {
+    struct stat info {};
+    if (const char* log = std::getenv("KESTRIX_FSYNC_LOG");
+        log != nullptr && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        char folder[PATH_MAX];
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t size = ::readlink(self.c_str(), folder, sizeof folder - 1);
+        const int out = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (size > 0 && out >= 0) {
+            folder[size] = '\n';
+            if (::write(out, folder, static_cast<std::size_t>(size) + 1) != size + 1) {
+                errno = 0;
+            }
+        }
+        if (out >= 0) {
+            ::close(out);
+        }
+    }
+    static auto* const real = following<int(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    killAt("renameat");
+    static auto* const real = following<int(int, const char*, int, const char*)>("renameat");
+    return real(fromFolder, from, toFolder, to);
+}
+
 extern "C" int fdatasync(int fd) {
+    killAt("fdatasync");
     if (std::getenv("KESTRIX_FAIL_FDATASYNC") != nullptr) {
         errno = EIO;
         return -1;

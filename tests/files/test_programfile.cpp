@@ -1,6 +1,8 @@
 // The program file: its exact bytes, the reader's line rules and version test, and the errors
 // of real failing writes and reads.
+#include "fifowriter.h"
 #include "filebytes.h"
+#include "files/guardedread.h"
 #include "files/programfile.h"
 
 #include <QDir>
@@ -9,14 +11,13 @@
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace kestrix;
+using kestrix::test::FifoWriter;
 using kestrix::test::readAll;
 using kestrix::test::writeAll;
 
@@ -62,39 +63,15 @@ QString fileError(const std::function<void()>& action) {
     return QStringLiteral("(no error)");
 }
 
-// A writer for a FIFO on a thread of its own: once a reader opens the FIFO, it writes the bytes
-// and closes it. Whatever the reader under test does, the FIFO gets a writer, so no open or read
-// can wait for ever; on leaving, the object opens the FIFO itself to let its writer finish.
-class FifoWriter {
-public:
-    FifoWriter(const QString& path, const QByteArray& bytes)
-        : path_(QFile::encodeName(path)), thread_([fifo = path_, bytes] {
-              // A reader that leaves early makes the write fail, not end the test.
-              sigset_t pipe;
-              sigemptyset(&pipe);
-              sigaddset(&pipe, SIGPIPE);
-              pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-              const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
-              if (fd >= 0) {
-                  const ssize_t written = ::write(fd, bytes.constData(), bytes.size());
-                  Q_UNUSED(written);
-                  ::close(fd);
-              }
-          }) {}
-    ~FifoWriter() {
-        const int reader = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        thread_.join();
-        if (reader >= 0) {
-            ::close(reader);
-        }
+// The same for the format's own refusals, which name no file.
+QString formatError(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ProgramError& e) {
+        return QString::fromUtf8(e.what());
     }
-    FifoWriter(const FifoWriter&) = delete;
-    FifoWriter& operator=(const FifoWriter&) = delete;
-
-private:
-    QByteArray path_;
-    std::thread thread_;
-};
+    return QStringLiteral("(no error)");
+}
 
 } // namespace
 
@@ -159,7 +136,7 @@ void ProgramFileTest::writesImage() {
     ProgramImage ms;
     ms.add("left over from an earlier read");
     updatems(ms, state);
-    ms.saveToFile(path);
+    saveProgram(ms, path);
 
     QCOMPARE(readAll(path), file);
     QCOMPARE(cellsOf(state), cells);
@@ -181,11 +158,11 @@ void ProgramFileTest::cellBytesRoundTrip() {
     setCells(written, cells);
     ProgramImage out;
     updatems(out, written);
-    out.saveToFile(path);
+    saveProgram(out, path);
     QVERIFY(readAll(path).contains("\r\n" + low + "\r\n" + high + "\r\n"));
 
     ProgramImage in;
-    in.loadFromFile(path);
+    loadProgram(in, path);
     QVERIFY(versionAccepted(in));
     MachineState read;
     takeCells(in, read);
@@ -236,7 +213,7 @@ void ProgramFileTest::readsCells() {
     writeAll(path, file);
 
     ProgramImage ms;
-    ms.loadFromFile(path);
+    loadProgram(ms, path);
     QCOMPARE(versionAccepted(ms), accepted);
     if (accepted) {
         MachineState state;
@@ -254,7 +231,7 @@ void ProgramFileTest::readsUpToCapacity() {
     writeAll(path, file);
 
     ProgramImage ms;
-    ms.loadFromFile(path);
+    loadProgram(ms, path);
     QVERIFY(versionAccepted(ms));
     MachineState state;
     takeCells(ms, state);
@@ -279,7 +256,8 @@ void ProgramFileTest::writeFailures() {
     MachineState state;
     ProgramImage ms;
     updatems(ms, state);
-    QCOMPARE(fileError([&] { ms.saveToFile(dir.filePath(relativePath)); }), expected(message, dir));
+    QCOMPARE(fileError([&] { saveProgram(ms, dir.filePath(relativePath)); }),
+             expected(message, dir));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"folder"});
 }
@@ -306,7 +284,7 @@ void ProgramFileTest::writeCutOffLeavesFormerFile() {
                 MachineState state;
                 ProgramImage ms;
                 updatems(ms, state);
-                ms.saveToFile(path);
+                saveProgram(ms, path);
             } catch (const FileError& e) {
                 result = e.what();
             }
@@ -365,7 +343,7 @@ void ProgramFileTest::readFailures() {
 
     ProgramImage ms;
     ms.setBytes("kept\r\n1");
-    QCOMPARE(fileError([&] { ms.loadFromFile(QDir(dir.path()).filePath(source)); }),
+    QCOMPARE(fileError([&] { loadProgram(ms, QDir(dir.path()).filePath(source)); }),
              expected(message, dir));
     QCOMPARE(ms.bytes(), std::string("kept\r\n1"));
 }
@@ -376,7 +354,7 @@ void ProgramFileTest::endlessDeviceReadToCapacity() {
     QVERIFY(zero.open(QIODevice::ReadOnly));
     ProgramImage ms;
     ms.setBytes("kept\r\n1");
-    QCOMPARE(fileError([&] { static_cast<void>(ms.read(zero)); }),
+    QCOMPARE(formatError([&] { ms = imageOf(readToLimit(zero, programFileCapacity)); }),
              QStringLiteral("Text exceeds memo capacity"));
     QCOMPARE(ms.bytes(), std::string("kept\r\n1"));
 }

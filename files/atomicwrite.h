@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace kestrix {
+
+// Replaces the file at path with these bytes atomically, on the disk before this returns: a
+// failed write or sync leaves the former file whole. What the former file had besides its bytes
+// stays: its mode, owner and group (as far as the writer may set them), its extended attributes
+// and its ACL. A link is followed to the file it names, but not a link that another user planted
+// in a sticky folder anyone may write to. Throws FileError "Cannot create file <path>" (also for
+// a folder, a FIFO or a device in the file's place) or "Stream write error"; the messages name
+// shownPath, for a path that reaches the file another way than its name.
+void writeFileAtomically(const QString& path, std::string_view bytes, const QString& shownPath);
+inline void writeFileAtomically(const QString& path, std::string_view bytes) {
+    writeFileAtomically(path, bytes, path);
+}
+
+} // namespace kestrix
