@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::array<std::string_view, cellCount> cellKeys{"m0", "m1", "m2", "m3",
                                                            "m4", "m5", "m6", "m7"};
-constexpr std::array<std::pair<std::string_view, RunEnd>, 4> endWords{{
-    {"stop", RunEnd::stop},
-    {"end", RunEnd::endOfStore},
-    {"crash", RunEnd::crash},
-    {"divzero", RunEnd::divisionError},
-}};
 
 std::string inQuotes(std::string_view text) {
     std::string out;
@@ -213,13 +207,14 @@ private:
 
     RunEnd endWord(const toml::node& node, const std::string& inCase) const {
         const std::string word = text(node, "end");
-        for (const auto& [name, end] : endWords) {
-            if (word == name) {
-                return end;
-            }
+        if (const std::optional<RunEnd> end = endNamed(word)) {
+            return *end;
         }
-        fail(node.source(), inQuotes(word) + " for \"end\"" + inCase +
-                                " is none of \"stop\", \"end\", \"crash\", \"divzero\"");
+        std::string words;
+        for (const Ending& e : endings) {
+            words += (words.empty() ? "\"" : ", \"") + std::string(e.word) + "\"";
+        }
+        fail(node.source(), inQuotes(word) + " for \"end\"" + inCase + " is none of " + words);
     }
 
     std::vector<int> cellList(const toml::node& node, const std::string& inCase) const {
