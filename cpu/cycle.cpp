@@ -170,7 +170,8 @@ private:
         }
         if (advance_) {
             ++counter_;
-            reg(Register::pc).setNumber(counter_);
+            // The instruction came from cell counter_, so this is at most 8: no saturation.
+            reg(Register::pc).setNormal(static_cast<std::uint8_t>(counter_));
         }
         if (observer_ != nullptr) {
             observer_->instructionEnded(cell_, storedCell_, !advance_);
