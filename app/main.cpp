@@ -1,5 +1,5 @@
 #include "ui/program.h"
 
 int main(int argc, char* argv[]) {
-    return kestrix::runProgram(argc, argv);
+    return kestrix::runWindowProgram(argc, argv);
 }

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     }
 
     SilentFrontEnd silent;
-    CountingFrontEnd stepping(true);
+    SteppingFrontEnd stepping;
     std::printf("instructions per countdown run: %ld\n", countInstructions(loadCountdown));
     std::printf("heap allocations during run: countdown %ld, JUMP 0 to its crash %ld, "
                 "countdown in step mode %ld\n",

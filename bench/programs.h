@@ -34,24 +34,13 @@ class SilentFrontEnd : public CycleFrontEnd {
 public:
     bool stepmode() override { return false; }
     void showstep(std::string_view) override {}
-    void crash(std::string_view) override {}
 };
 
-// Counts the instructions a run executes: the cycle asks stepmode once for each.
-class CountingFrontEnd : public CycleFrontEnd {
+// Answers step mode as told, for a run that asks for every step message.
+class SteppingFrontEnd : public CycleFrontEnd {
 public:
-    explicit CountingFrontEnd(bool stepping = false) : stepping_(stepping) {}
-    bool stepmode() override {
-        ++instructions;
-        return stepping_;
-    }
+    bool stepmode() override { return true; }
     void showstep(std::string_view) override {}
-    void crash(std::string_view) override {}
-
-    long instructions = 0;
-
-private:
-    bool stepping_;
 };
 
 // Listeners of the kinds the window attaches to the machine: the document's, which sets the
@@ -80,9 +69,8 @@ private:
 inline long countInstructions(void (*load)(MachineState&)) {
     MachineState state;
     load(state);
-    CountingFrontEnd counter;
-    run(state, counter);
-    return counter.instructions;
+    SilentFrontEnd frontEnd;
+    return run(state, frontEnd).instructions;
 }
 
 } // namespace kestrix::bench

@@ -340,7 +340,7 @@ ExitCode runCommand(std::span<const std::string> rest, Console& console) {
     if (!cells) {
         return ExitCode::unreadable;
     }
-    const RunOutcome outcome = runProgram(*cells, {}, steps);
+    const RunOutcome outcome = runCells(*cells, {}, steps);
     write(console.out, json ? runJson(program, outcome, steps) : runText(outcome, steps));
     return exitFor(outcome.end);
 }

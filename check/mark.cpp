@@ -269,7 +269,7 @@ ProgramResult markProgram(const QString& path, const Task& task) {
         if (!result.error.empty()) {
             marked.reasons.push_back(result.error);
         } else {
-            marked.reasons = failures(c, runProgram(program, c.presets));
+            marked.reasons = failures(c, runCells(program, c.presets));
         }
         result.cases.push_back(std::move(marked));
     }

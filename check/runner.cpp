@@ -6,33 +6,16 @@ namespace kestrix {
 
 namespace {
 
-// The window's side of a run, without a window: a crash ends the run and nothing more.
+// The window's side of a run, without a window: the step messages, kept when asked for.
 class HeadlessFrontEnd : public CycleFrontEnd {
 public:
     explicit HeadlessFrontEnd(std::vector<std::string>* steps) : steps_(steps) {}
 
     bool stepmode() override { return steps_ != nullptr; }
     void showstep(std::string_view message) override { steps_->emplace_back(message); }
-    void crash(std::string_view) override {}
 
 private:
     std::vector<std::string>* steps_;
-};
-
-// Counts what a marker needs; the rows of a trace would cost far more.
-class Tally : public CycleObserver {
-public:
-    void instructionEnded(int, int, bool) override { ++instructions; }
-    void runEnded(RunEnd how, std::string_view text, int jumpsTaken) override {
-        end = how;
-        message = text;
-        jumps = jumpsTaken;
-    }
-
-    int instructions = 0;
-    RunEnd end = RunEnd::stop;
-    WordText message;
-    int jumps = 0;
 };
 
 void loadCells(MachineState& state, const ProgramCells& program) {
@@ -41,17 +24,9 @@ void loadCells(MachineState& state, const ProgramCells& program) {
     }
 }
 
-// A division by zero leaves the run as an exception, after the observer has heard of it.
-void runToItsEnd(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver& observer) {
-    try {
-        run(state, frontEnd, &observer);
-    } catch (const DivisionError&) {
-    }
-}
-
 } // namespace
 
-RunOutcome runProgram(const ProgramCells& program, const CellPresets& presets, bool collectSteps) {
+RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, bool collectSteps) {
     MachineState state;
     loadCells(state, program);
     for (int i = 0; i < cellCount; ++i) {
@@ -65,13 +40,12 @@ RunOutcome runProgram(const ProgramCells& program, const CellPresets& presets, b
     const MachineState::Subscription watch = state.onCellChanged(
         [&changed](int cell) { changed[static_cast<std::size_t>(cell)] = true; });
     HeadlessFrontEnd frontEnd(collectSteps ? &outcome.steps : nullptr);
-    Tally tally;
-    runToItsEnd(state, frontEnd, tally);
+    const RunResult result = run(state, frontEnd);
 
-    outcome.end = tally.end;
-    outcome.message = std::move(tally.message);
-    outcome.instructions = tally.instructions;
-    outcome.jumps = tally.jumps;
+    outcome.end = result.end;
+    outcome.message = result.message;
+    outcome.instructions = result.instructions;
+    outcome.jumps = result.jumps;
     for (int r = 0; r < registerCount; ++r) {
         outcome.registers[static_cast<std::size_t>(r)] = state.reg(static_cast<Register>(r));
     }
@@ -89,7 +63,7 @@ TraceRun traceProgram(const ProgramCells& program) {
     loadCells(state, program);
     HeadlessFrontEnd frontEnd(nullptr);
     TraceRecorder recorder(state);
-    runToItsEnd(state, frontEnd, recorder);
+    recorder.finish(run(state, frontEnd, &recorder));
     return recorder.take();
 }
 

@@ -30,8 +30,8 @@ struct RunOutcome {
 // Runs a program as the window's Run does, on a fresh machine: every text "00000000", then the
 // program's cells, then the presets. With collectSteps the front end answers step mode to keep
 // the step messages; that changes nothing else in the run.
-RunOutcome runProgram(const ProgramCells& program, const CellPresets& presets = {},
-                      bool collectSteps = false);
+RunOutcome runCells(const ProgramCells& program, const CellPresets& presets = {},
+                    bool collectSteps = false);
 
 // The same run on a fresh machine, recorded for a trace table.
 TraceRun traceProgram(const ProgramCells& program);

@@ -12,13 +12,6 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, RunEnd>, 4> endWords{{
-    {"stop", RunEnd::stop},
-    {"end", RunEnd::endOfStore},
-    {"crash", RunEnd::crash},
-    {"divzero", RunEnd::divisionError},
-}};
-
 // "m0 to m7", the cells a task may name.
 std::string cellRange() {
     return std::string(cellKeys.front()) + " to " + std::string(cellKeys.back());
@@ -221,13 +214,14 @@ private:
 
     RunEnd endWord(const toml::node& node, const std::string& inCase) const {
         const std::string word = text(node, "end");
-        for (const auto& [name, end] : endWords) {
-            if (word == name) {
-                return end;
-            }
+        if (const std::optional<RunEnd> end = endNamed(word)) {
+            return *end;
         }
-        fail(node.source(), inQuotes(word) + " for \"end\"" + inCase +
-                                " is none of \"stop\", \"end\", \"crash\", \"divzero\"");
+        std::string words;
+        for (const Ending& e : endings) {
+            words += (words.empty() ? "\"" : ", \"") + std::string(e.word) + "\"";
+        }
+        fail(node.source(), inQuotes(word) + " for \"end\"" + inCase + " is none of " + words);
     }
 
     std::vector<int> cellList(const toml::node& node, const std::string& inCase) const {

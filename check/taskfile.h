@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpu/cycle.h"
+#include "cpu/endings.h"
 #include "cpu/machine.h"
 
 #include <QString>

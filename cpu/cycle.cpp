@@ -119,26 +119,28 @@ public:
     Cycle(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer)
         : s_(state), frontEnd_(frontEnd), observer_(observer) {}
 
-    void run() {
+    RunResult run() {
         stop_ = false;
         counter_ = 0;
         reg(Register::cu).setNumber(0);
         reg(Register::pc).assign(reg(Register::cu));
         jumpcount_ = 0;
+        instructions_ = 0;
         do {
             if (!instruction()) {
-                return;
+                return outcome();
             }
         } while (!stop_ && counter_ != 8);
-        if (observer_ != nullptr) {
-            observer_->runEnded(stop_ ? RunEnd::stop : RunEnd::endOfStore, {}, jumpcount_);
-        }
+        end_ = stop_ ? RunEnd::stop : RunEnd::endOfStore;
+        return outcome();
     }
 
 private:
     Word& reg(Register r) { return s_.word(r); }
 
-    // One instruction cycle. False when the processor crashed and the run must end.
+    RunResult outcome() const { return {end_, message_, instructions_, jumpcount_}; }
+
+    // One instruction cycle. False when the processor crashed or divided by zero: the run ends.
     bool instruction() {
         advance_ = true;
         begun_ = false;
@@ -147,6 +149,7 @@ private:
             return crash(outOfRangeMessage);
         }
         begun_ = true;
+        ++instructions_;
         cell_ = counter_;
         storedCell_ = -1;
         reg(Register::cir).assign(reg(Register::mrb));
@@ -167,7 +170,8 @@ private:
         }
         if (advance_) {
             ++counter_;
-            reg(Register::pc).setNumber(counter_);
+            // The instruction came from cell counter_, so this is at most 8: no saturation.
+            reg(Register::pc).setNormal(static_cast<std::uint8_t>(counter_));
         }
         if (observer_ != nullptr) {
             observer_->instructionEnded(cell_, storedCell_, !advance_);
@@ -191,8 +195,7 @@ private:
                 return crash(outOfRangeMessage);
             }
             reg(Register::accu2).assign(reg(Register::mrb));
-            arithmetic(operation);
-            return true;
+            return arithmetic(operation);
         case Operation::store:
             reg(Register::mwb).assign(reg(Register::accu1));
             setPrefixed(reg(Register::mar), address);
@@ -222,7 +225,8 @@ private:
         return true;
     }
 
-    void arithmetic(Operation operation) {
+    // False when DIV meets a divisor of 0, before ACCU1 is written.
+    bool arithmetic(Operation operation) {
         const int x = reg(Register::accu1).value();
         const int y = reg(Register::accu2).value();
         int result = 0;
@@ -234,15 +238,12 @@ private:
             result = x * y;
         } else {
             if (y == 0) {
-                if (observer_ != nullptr) {
-                    observer_->instructionEnded(cell_, -1, false);
-                    observer_->runEnded(RunEnd::divisionError, divisionByZeroMessage, jumpcount_);
-                }
-                throw DivisionError();
+                return fail(RunEnd::divisionError, divisionByZeroMessage);
             }
             result = x / y;
         }
         reg(Register::accu1).setNumber(result);
+        return true;
     }
 
     // MRB takes the cell that MAR names (fetch); false when MAR names none.
@@ -272,15 +273,15 @@ private:
         return true;
     }
 
-    bool crash(std::string_view message) {
-        // The trace is complete before the crash routine shows its message.
-        if (observer_ != nullptr) {
-            if (begun_) {
-                observer_->instructionEnded(cell_, -1, false);
-            }
-            observer_->runEnded(RunEnd::crash, message, jumpcount_);
+    bool crash(std::string_view message) { return fail(RunEnd::crash, message); }
+
+    // Ends the run; the instruction begun has its row, with the machine as the run leaves it.
+    bool fail(RunEnd end, std::string_view message) {
+        end_ = end;
+        message_ = message;
+        if (observer_ != nullptr && begun_) {
+            observer_->instructionEnded(cell_, -1, false);
         }
-        frontEnd_.crash(message);
         return false;
     }
 
@@ -294,12 +295,15 @@ private:
     bool advance_ = true;
     int counter_ = 0; // number of the cell whose instruction is executing
     int jumpcount_ = 0;
+    int instructions_ = 0; // begun: their fetch succeeded
+    RunEnd end_ = RunEnd::stop;
+    std::string_view message_;
 };
 
 } // namespace
 
-void run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer) {
-    Cycle(state, frontEnd, observer).run();
+RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer) {
+    return Cycle(state, frontEnd, observer).run();
 }
 
 } // namespace kestrix

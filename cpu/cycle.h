@@ -1,8 +1,8 @@
 #pragma once
 
+#include "endings.h"
 #include "machine.h"
 
-#include <stdexcept>
 #include <string_view>
 
 namespace kestrix {
@@ -10,12 +10,6 @@ namespace kestrix {
 inline constexpr std::string_view divisionByZeroMessage = "Division by zero";
 inline constexpr std::string_view infiniteIterationMessage =
     "Your program has entered infinite iteration! Please add a stop command!";
-
-// Ends a run when DIV meets a divisor of 0; thrown before ACCU1 is written.
-class DivisionError : public std::runtime_error {
-public:
-    DivisionError() : std::runtime_error(std::string(divisionByZeroMessage)) {}
-};
 
 // What a run needs of the window that started it.
 class CycleFrontEnd {
@@ -25,16 +19,17 @@ public:
     virtual bool stepmode() = 0;
     // Shows a step message and returns once the user has dismissed it.
     virtual void showstep(std::string_view message) = 0;
-    // The processor has failed; the run writes nothing more after this returns.
-    virtual void crash(std::string_view message) = 0;
 };
 
-// How a run ended.
-enum class RunEnd {
-    stop,          // a STOP instruction
-    endOfStore,    // the instruction counter reached 8
-    crash,         // the processor crashed: the crash routine was called
-    divisionError, // DIV met a divisor of 0
+// How a run went. The caller acts on a crash or a division by zero once run has returned: the
+// run writes nothing after either.
+struct RunResult {
+    RunEnd end = RunEnd::stop;
+    // The crash message or divisionByZeroMessage, empty otherwise: always one of the cycle's own
+    // constant texts, so a run that crashes needs no heap either.
+    std::string_view message;
+    int instructions = 0; // fetched: one that then crashes counts, a fetch that crashes does not
+    int jumps = 0;
 };
 
 // Follows a run instruction by instruction, for a trace. The cycle calls it only when one is
@@ -47,13 +42,10 @@ public:
     // storedCell: the cell that a STORE wrote into, whether or not its text changed, else -1;
     // jumped: a jump was taken.
     virtual void instructionEnded(int cell, int storedCell, bool jumped) = 0;
-    // Once, last: before the front end's crash routine is called, and before the division error
-    // leaves the run. jumps: the jumps taken in this run.
-    virtual void runEnded(RunEnd end, std::string_view message, int jumps) = 0;
 };
 
 // Executes the program in the cells from address 0 until STOP, the end of the store, a crash or
-// a division error (thrown as DivisionError). Only CU and PC are reset at the start.
-void run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer = nullptr);
+// a division by zero, and returns how it ended. Only CU and PC are reset at the start.
+RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer = nullptr);
 
 } // namespace kestrix

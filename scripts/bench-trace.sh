@@ -52,7 +52,7 @@ repaint=$(inclusive 'QWidget::repaint()')
 # The feed's constructor starts the table's run; its two calls record and hand the rows over.
 trace=0
 for f in 'kestrix::TraceFeed::TraceFeed(' 'kestrix::TraceFeed::instructionEnded(' \
-    'kestrix::TraceFeed::runEnded(' 'kestrix::TraceFeed::~TraceFeed('; do
+    'kestrix::TraceFeed::finish(' 'kestrix::TraceFeed::~TraceFeed('; do
     trace=$((trace + $(inclusive "$f")))
 done
 # The benchmark makes its repetitions twice (repainted as the event loop does, then with a repaint

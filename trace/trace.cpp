@@ -430,10 +430,10 @@ void TraceRecorder::instructionEnded(int cell, int storedCell, bool /*jumped*/) 
     }
 }
 
-void TraceRecorder::runEnded(RunEnd end, std::string_view message, int jumps) {
-    run_.end = end;
-    run_.message = message;
-    run_.jumps = jumps;
+void TraceRecorder::finish(const RunResult& result) {
+    run_.end = result.end;
+    run_.message = result.message;
+    run_.jumps = result.jumps;
     ended_ = true;
 }
 
@@ -472,35 +472,11 @@ std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format) {
     return {};
 }
 
-std::string_view endName(RunEnd end) {
-    switch (end) {
-    case RunEnd::stop:
-        return "stop";
-    case RunEnd::endOfStore:
-        return "end";
-    case RunEnd::crash:
-        return "crash";
-    case RunEnd::divisionError:
-        return "divzero";
-    }
-    return {};
-}
-
 std::string describeEnd(const TraceRun& run) {
-    std::string what;
-    switch (run.end) {
-    case RunEnd::stop:
-        what = "STOP ended the run";
-        break;
-    case RunEnd::endOfStore:
-        what = "The run reached the end of the store";
-        break;
-    case RunEnd::crash:
-        what = "The processor crashed (" + latin1ToUtf8(run.message) + ")";
-        break;
-    case RunEnd::divisionError:
-        what = "Division by zero ended the run";
-        break;
+    const Ending& end = ending(run.end);
+    std::string what(end.sentence);
+    if (end.showsMessage) {
+        what += " (" + latin1ToUtf8(run.message) + ")";
     }
     return what + " after " + counted(run.size(), "instruction", "instructions") + " and " +
            counted(static_cast<std::size_t>(run.jumps), "jump", "jumps") + ".";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cpu/cycle.h"
+#include "cpu/endings.h"
 #include "cpu/machine.h"
 
 #include <array>
@@ -103,12 +104,12 @@ private:
 };
 
 // Records a run: give it to run() as the observer. Made just before the run, from the machine
-// the run works on; take() hands over what it recorded.
+// the run works on; finish() gives it the run's result, take() hands over what it recorded.
 class TraceRecorder : public CycleObserver {
 public:
     explicit TraceRecorder(const MachineState& state);
     void instructionEnded(int cell, int storedCell, bool jumped) override;
-    void runEnded(RunEnd end, std::string_view message, int jumps) override;
+    void finish(const RunResult& result);
 
     bool ended() const;
     const TraceRun& current() const;
@@ -131,7 +132,9 @@ enum class TraceFormat { text, csv, markdown, html, json };
 std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format);
 
 // How a run ended in one word, as the JSON outputs name it: "stop", "end", "crash", "divzero".
-std::string_view endName(RunEnd end);
+constexpr std::string_view endName(RunEnd end) {
+    return ending(end).word;
+}
 // The last row of a trace, in words: "STOP ended the run after 4 instructions and 0 jumps."
 std::string describeEnd(const TraceRun& run);
 

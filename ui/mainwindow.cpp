@@ -379,9 +379,22 @@ CellEdit* TForm1::focusedCell() const {
 // The Run and Step commands differ only in the Step button: left enabled, it puts the cycle
 // into step mode.
 void TForm1::startRun(bool stepping) {
-    const RunControls controls(*this, stepping);
-    TraceFeed trace(trace_->table(), state_, stepping);
-    run(state_, *this, &trace);
+    RunResult result;
+    {
+        const RunControls controls(*this, stepping);
+        TraceFeed trace(trace_->table(), state_, stepping);
+        result = run(state_, *this, &trace);
+        // The trace has the run's last row and its end before the crash routine's message.
+        trace.finish(result);
+        if (result.end == RunEnd::crash) {
+            crash(result.message);
+        }
+    }
+    // A division by zero is reported as a failed command is: once the controls and the fields
+    // are back.
+    if (result.end == RunEnd::divisionError) {
+        reportError(this, latin1(result.message));
+    }
 }
 
 void TForm1::runbtnClick() {

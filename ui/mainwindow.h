@@ -49,7 +49,6 @@ public:
     // CycleFrontEnd
     bool stepmode() override;
     void showstep(std::string_view message) override;
-    void crash(std::string_view message) override;
 
     // DocumentUi
     bool askSaveChanges() override;
@@ -82,6 +81,9 @@ private:
     void runbtnClick();
     void stepbtnClick();
     void startRun(bool stepping);
+    // The processor has failed: the state it left, the red boxes, the crash save, the message,
+    // and the application ends.
+    void crash(std::string_view message);
     void New1Click();
     void Open1Click();
     void Save1Click();

@@ -55,7 +55,7 @@ void Program::start(const QString& programFile) {
     }
 }
 
-int runProgram(int argc, char* argv[]) {
+int runWindowProgram(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);

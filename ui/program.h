@@ -36,6 +36,6 @@ private:
 
 // The application's main routine: the command line, then the windows and the event loop.
 // Returns the exit code.
-int runProgram(int argc, char* argv[]);
+int runWindowProgram(int argc, char* argv[]);
 
 } // namespace kestrix

@@ -359,8 +359,8 @@ void TraceFeed::instructionEnded(int cell, int storedCell, bool jumped) {
     }
 }
 
-void TraceFeed::runEnded(RunEnd end, std::string_view message, int jumps) {
-    recorder_.runEnded(end, message, jumps);
+void TraceFeed::finish(const RunResult& result) {
+    recorder_.finish(result);
     table_.endRun(recorder_.take());
 }
 

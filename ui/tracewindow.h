@@ -76,13 +76,12 @@ private:
 
 // Follows a run for the trace table: records it with the trace recorder and hands the table
 // what it needs: in step mode each instruction's row as it ends, before the next step message;
-// for a run at once only the whole run when it ends. Either way the last row is in the table
-// before the crash routine shows its message.
+// for a run at once only the whole run, once finish() has its result.
 class TraceFeed : public CycleObserver {
 public:
     TraceFeed(TraceTable& table, const MachineState& state, bool stepping);
     void instructionEnded(int cell, int storedCell, bool jumped) override;
-    void runEnded(RunEnd end, std::string_view message, int jumps) override;
+    void finish(const RunResult& result);
 
 private:
     TraceTable& table_;

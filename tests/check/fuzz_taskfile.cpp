@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (c.changed->front() >= 0 && c.changed->back() < cellCount));
         }
         require(!c.maxInstructions || *c.maxInstructions >= 1);
-        const RunOutcome outcome = runProgram(adding, c.presets);
+        const RunOutcome outcome = runCells(adding, c.presets);
         for (const std::string& reason : failures(c, outcome)) {
             require(!reason.empty());
         }

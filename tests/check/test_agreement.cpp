@@ -78,7 +78,7 @@ private slots:
         for (int i = 0; i < cellCount; ++i) {
             program[static_cast<std::size_t>(i)] = cells.at(i).toStdString();
         }
-        const RunOutcome checked = runProgram(program);
+        const RunOutcome checked = runCells(program);
 
         auto window = std::make_unique<TForm1>();
         window->show();

@@ -116,7 +116,7 @@ private slots:
         QFETCH(QByteArray, task);
         QFETCH(QStringList, reasons);
         const TaskCase c = caseFrom(task);
-        QCOMPARE(asList(failures(c, runProgram(cellsOf(program), c.presets))), reasons);
+        QCOMPARE(asList(failures(c, runCells(cellsOf(program), c.presets))), reasons);
     }
 
     // Presets of one case never reach the next: every case runs on a fresh machine.

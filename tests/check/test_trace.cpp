@@ -1,5 +1,6 @@
 // The trace recorder on real runs, and the five table formats byte for byte.
 #include "trace/trace.h"
+#include "check/runner.h"
 #include "cpu/instructions.h"
 #include "fixture.h"
 
@@ -12,30 +13,17 @@ using namespace kestrix;
 
 namespace {
 
-using Cells = std::array<std::string, cellCount>;
+using Cells = ProgramCells;
 
 class QuietFrontEnd : public CycleFrontEnd {
 public:
     bool stepmode() override { return false; }
     void showstep(std::string_view) override {}
-    void crash(std::string_view) override {}
 };
 
+// The checker's trace of a program, run on a fresh machine.
 TraceRun trace(const Cells& cells) {
-    MachineState state;
-    for (int i = 0; i < cellCount; ++i) {
-        state.setCell(i, cells[static_cast<std::size_t>(i)]);
-    }
-    TraceRecorder recorder(state);
-    QuietFrontEnd frontEnd;
-    try {
-        run(state, frontEnd, &recorder);
-    } catch (const DivisionError&) {
-    }
-    if (!recorder.ended()) {
-        qFatal("the run ended without telling the recorder");
-    }
-    return recorder.take();
+    return traceProgram(cells);
 }
 
 const Cells adding{"00000110", "00010111", "00100101", "11110000",
@@ -190,7 +178,7 @@ private slots:
         QVERIFY(!recorder.ended());
         QVERIFY(recorder.current().empty());
         QuietFrontEnd frontEnd;
-        run(state, frontEnd, &recorder);
+        recorder.finish(run(state, frontEnd, &recorder));
         QVERIFY(recorder.ended());
         QCOMPARE(recorder.current().size(), std::size_t{1});
         const TraceRun first = recorder.take();

@@ -7,11 +7,15 @@
 
 using kestrix::MachineState;
 using kestrix::Register;
+using kestrix::RunEnd;
+
+Q_DECLARE_METATYPE(RunEnd)
 
 namespace {
 
 constexpr const char* zero = "00000000";
 constexpr const char* outOfRange = "Memory address out of range!";
+constexpr const char* divisionByZero = "Division by zero";
 constexpr const char* infiniteIteration =
     "Your program has entered infinite iteration! Please add a stop command!";
 
@@ -61,8 +65,8 @@ void loadProgram(MachineState& state, const QByteArrayList& cells) {
     }
 }
 
-// Stands in for the main window: answers step mode as told and keeps every step message and
-// crash message together with the registers the window would show at that moment.
+// Stands in for the main window: answers step mode as told and keeps every step message
+// together with the registers the window would show at that moment.
 class Recorder : public kestrix::CycleFrontEnd {
 public:
     Recorder(const MachineState& state, bool stepping) : state_(state), stepping_(stepping) {}
@@ -72,29 +76,39 @@ public:
         steps << bytes(message);
         registersAtStep << registerTexts(state_);
     }
-    void crash(std::string_view message) override {
-        crashes << bytes(message);
-        registersAtCrash = registerTexts(state_);
-        cellsAtCrash = cellTexts(state_);
-    }
 
     QByteArrayList steps;
     QList<QByteArrayList> registersAtStep;
-    QByteArrayList crashes;
-    QByteArrayList registersAtCrash;
-    QByteArrayList cellsAtCrash;
 
 private:
     const MachineState& state_;
     bool stepping_;
 };
 
+// Keeps the machine as each instruction left it, as the trace's rows show it.
+class LastRow : public kestrix::CycleObserver {
+public:
+    explicit LastRow(const MachineState& state) : state_(state) {}
+
+    void instructionEnded(int, int, bool) override {
+        registers = registerTexts(state_);
+        cells = cellTexts(state_);
+    }
+
+    QByteArrayList registers;
+    QByteArrayList cells;
+
+private:
+    const MachineState& state_;
+};
+
 struct Case {
     QByteArrayList program{};
     QByteArrayList registers{}; // at the end of the run, MAR to ACCU2 as registerTexts
     QByteArrayList cells{};     // at the end of the run; left empty when no cell changes
-    QByteArray crash{};         // the crash message, empty when the run does not crash
-    QByteArrayList steps{};     // the step messages in step mode
+    RunEnd end = RunEnd::stop;
+    QByteArray message{};   // the crash message or "Division by zero", else empty
+    QByteArrayList steps{}; // the step messages in step mode, one for each instruction fetched
     int cellChanges = 0;
 };
 
@@ -103,7 +117,8 @@ void addRows(const char* name, const Case& c) {
     const QByteArrayList cells = c.cells.isEmpty() ? c.program : c.cells;
     for (const bool stepping : {false, true}) {
         QTest::addRow("%s (%s)", name, stepping ? "step" : "run")
-            << stepping << c.program << c.registers << cells << c.crash << c.steps << c.cellChanges;
+            << stepping << c.program << c.registers << cells << c.end << c.message << c.steps
+            << c.cellChanges;
     }
 }
 
@@ -127,6 +142,7 @@ void addEndOfStoreRow(const char* name, const QByteArray& cell7, const QByteArra
     steps << step;
     addRows(name, {.program = program,
                    .registers = {"00000111", "00001000", cell7, cu, zero, cell7, zero, zero},
+                   .end = RunEnd::endOfStore,
                    .steps = steps});
 }
 
@@ -140,7 +156,8 @@ void addOutOfRangeRow(const char* name, const char* code, const char* address) {
              .registers = {QByteArray("0000") + address, "00000001", instruction,
                            QByteArray("0000") + code, isStore ? forty2 : QByteArray(zero),
                            instruction, forty2, zero},
-             .crash = outOfRange,
+             .end = RunEnd::crash,
+             .message = outOfRange,
              .steps = {"Step 0: 0000.0111", "Step 1: " + QByteArray(code) + "." + address}});
 }
 
@@ -156,6 +173,18 @@ void addArithmeticRow(const char* name, const char* code, const char* x, const c
                              jumps ? "Step 4: 1111.0000" : "Step 3: 1111.0000"}});
 }
 
+// LOAD 7, DIV by the divisor in cell 7: the run ends with CU, MAR, MRB and ACCU2 written, ACCU1
+// and PC not.
+void addDivisionByZeroRow(const char* name, const QByteArray& divisor) {
+    addRows(name, {.program = {ins(LOAD, "0110"), ins(DIV, "0111"), ins(STOP, "0000"), zero, zero,
+                               zero, "00000111", divisor},
+                   .registers = {"00000111", "00000001", ins(DIV, "0111"), "00000101", zero,
+                                 divisor, "00000111", divisor},
+                   .end = RunEnd::divisionError,
+                   .message = divisionByZero,
+                   .steps = {"Step 0: 0000.0110", "Step 1: 0101.0111"}});
+}
+
 // The step messages of one pass through the countdown's loop in cells 0 to 3.
 QByteArrayList countdownPass() {
     return {"Step 0: 0000.0101", "Step 1: 0011.0110", "Step 2: 0010.0101", "Step 3: 1011.0000"};
@@ -168,13 +197,22 @@ public:
         calls << QByteArray::number(cell) + " " + QByteArray::number(storedCell) +
                      (jumped ? " jumped" : "");
     }
-    void runEnded(kestrix::RunEnd end, std::string_view message, int jumps) override {
-        const char* names[] = {"stop", "end of store", "crash", "division error"};
-        calls << QByteArray("end: ") + names[static_cast<int>(end)] + " " + bytes(message) + " " +
-                     QByteArray::number(jumps);
-    }
     QByteArrayList calls;
 };
+
+QByteArray endText(RunEnd end) {
+    switch (end) {
+    case RunEnd::stop:
+        return "stop";
+    case RunEnd::endOfStore:
+        return "end of store";
+    case RunEnd::crash:
+        return "crash";
+    case RunEnd::divisionError:
+        return "division error";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -187,7 +225,8 @@ private slots:
         QTest::addColumn<QByteArrayList>("program");
         QTest::addColumn<QByteArrayList>("registers");
         QTest::addColumn<QByteArrayList>("cells");
-        QTest::addColumn<QByteArray>("crash");
+        QTest::addColumn<RunEnd>("end");
+        QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArrayList>("steps");
         QTest::addColumn<int>("cellChanges");
 
@@ -203,6 +242,7 @@ private slots:
         addRows("new program runs eight LOADs to the end of the store",
                 {.program = QByteArrayList(8, zero),
                  .registers = {zero, "00001000", zero, zero, zero, zero, zero, zero},
+                 .end = RunEnd::endOfStore,
                  .steps = {"Step 0: 0000.0000", "Step 1: 0000.0000", "Step 2: 0000.0000",
                            "Step 3: 0000.0000", "Step 4: 0000.0000", "Step 5: 0000.0000",
                            "Step 6: 0000.0000", "Step 7: 0000.0000"}});
@@ -216,7 +256,8 @@ private slots:
         addRows("JUMP 0 crashes on its 258th jump",
                 {.program = QByteArrayList{ins(JUMP, "0000")} << QByteArrayList(7, zero),
                  .registers = {zero, zero, "10010000", "00001001", zero, "10010000", zero, zero},
-                 .crash = infiniteIteration,
+                 .end = RunEnd::crash,
+                 .message = infiniteIteration,
                  .steps = QByteArrayList(258, "Step 0: 1001.0000")});
         addRows("jumps of two loops count together",
                 {.program = {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
@@ -225,7 +266,8 @@ private slots:
                                zero, "00000001"},
                  .cells = {ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"),
                            ins(JUMPPOS, "0000"), ins(JUMP, "0000"), zero, "00000001", zero},
-                 .crash = infiniteIteration,
+                 .end = RunEnd::crash,
+                 .message = infiniteIteration,
                  // 254 JUMPPOS jumps count down from 255; JUMP 0 then takes jumps 255 to 257.
                  .steps = repeated(countdownPass(), 255)
                           << "Step 4: 1001.0000"
@@ -238,7 +280,8 @@ private slots:
                          ins(JUMP, "0001"), zero, zero, zero, "00000001"},
              .registers = {"00000011", "00000011", "10010001", "00001001", zero, "10010001",
                            "00000001", zero},
-             .crash = infiniteIteration,
+             .end = RunEnd::crash,
+             .message = infiniteIteration,
              .steps = QByteArrayList{"Step 0: 0000.0111"} << repeated(
                           {"Step 1: 1010.0000", "Step 2: 1100.0000", "Step 3: 1001.0001"}, 258)});
 
@@ -247,13 +290,29 @@ private slots:
                 {.program = QByteArrayList{ins(JUMP, "1000")} << QByteArrayList(7, zero),
                  .registers = {"00001000", "00001000", "10011000", "00001001", zero, "10011000",
                                zero, zero},
+                 .end = RunEnd::endOfStore,
                  .steps = {"Step 0: 1001.1000"}});
         addRows("JUMP 9 crashes at the next instruction fetch",
                 {.program = QByteArrayList{ins(JUMP, "1001")} << QByteArrayList(7, zero),
                  .registers = {"00001001", "00001001", "10011001", "00001001", zero, "10011001",
                                zero, zero},
-                 .crash = outOfRange,
+                 .end = RunEnd::crash,
+                 .message = outOfRange,
                  .steps = {"Step 0: 1001.1001"}});
+        // An address part that is no word reads as str4tobin reads it: "1x00" as 8, "1x01" as 9.
+        addRows("JUMP to 1x00 ends the run at the end of the store",
+                {.program = QByteArrayList{ins(JUMP, "1x00")} << QByteArrayList(7, zero),
+                 .registers = {"00001x00", "00001x00", "10011x00", "00001001", zero, "10011x00",
+                               zero, zero},
+                 .end = RunEnd::endOfStore,
+                 .steps = {"Step 0: 1001.1x00"}});
+        addRows("JUMP to 1x01 crashes at the next instruction fetch",
+                {.program = QByteArrayList{ins(JUMP, "1x01")} << QByteArrayList(7, zero),
+                 .registers = {"00001x01", "00001x01", "10011x01", "00001001", zero, "10011x01",
+                               zero, zero},
+                 .end = RunEnd::crash,
+                 .message = outOfRange,
+                 .steps = {"Step 0: 1001.1x01"}});
         addOutOfRangeRow("LOAD from 8", LOAD, "1000");
         addOutOfRangeRow("ADD from 9", ADD, "1001");
         addOutOfRangeRow("SUB from 10", SUB, "1010");
@@ -300,17 +359,24 @@ private slots:
                          "00000011", true);
         addArithmeticRow("DIV 1 / 2 is 0, JUMPZERO jumps", DIV, "00000001", "00000010", JUMPZERO,
                          zero, true);
+        addDivisionByZeroRow("DIV by 00000000 ends the run", zero);
+        addDivisionByZeroRow("DIV by an empty text ends the run", "");
+        addDivisionByZeroRow("DIV by a 1 only after the eighth character ends the run",
+                             "000000001");
+        addDivisionByZeroRow("DIV by letters ends the run", "abcdefgh");
 
         // Texts of other lengths, as instructions and as data.
         addRows("four-character LOAD has an empty address",
                 {.program = QByteArrayList{"0000"} << QByteArrayList(7, zero),
                  .registers = {"0000", zero, "0000", zero, zero, "0000", zero, zero},
-                 .crash = outOfRange,
+                 .end = RunEnd::crash,
+                 .message = outOfRange,
                  .steps = {"Step 0: 0000."}});
         addRows("four-character JUMP goes to an address that names no cell",
                 {.program = QByteArrayList{"1001"} << QByteArrayList(7, zero),
                  .registers = {"0000", "0000", "1001", "00001001", zero, "1001", zero, zero},
-                 .crash = outOfRange,
+                 .end = RunEnd::crash,
+                 .message = outOfRange,
                  .steps = {"Step 0: 1001."}});
         addRows("empty data reads as 0",
                 {.program = {ins(LOAD, "0101"), ins(JUMPZERO, "0011"), ins(STOP, "0000"),
@@ -345,7 +411,8 @@ private slots:
                 {.program = QByteArrayList{"1001001x"} << QByteArrayList(7, zero),
                  .registers = {"0000001x", "0000001x", "1001001x", "00001001", zero, "1001001x",
                                zero, zero},
-                 .crash = outOfRange,
+                 .end = RunEnd::crash,
+                 .message = outOfRange,
                  .steps = {"Step 0: 1001.001x"}});
         addRows("STORE of a word over an odd text of the same value is a change",
                 {.program = {ins(LOAD, "0110"), ins(STORE, "0101"), ins(STOP, "0000"), zero, zero,
@@ -377,7 +444,8 @@ private slots:
         QFETCH(QByteArrayList, program);
         QFETCH(QByteArrayList, registers);
         QFETCH(QByteArrayList, cells);
-        QFETCH(QByteArray, crash);
+        QFETCH(RunEnd, end);
+        QFETCH(QByteArray, message);
         QFETCH(QByteArrayList, steps);
         QFETCH(int, cellChanges);
 
@@ -386,16 +454,18 @@ private slots:
         int changes = 0;
         const auto subscription = state.onCellChanged([&](int) { ++changes; });
         Recorder recorder(state, stepping);
-        kestrix::run(state, recorder);
+        LastRow lastRow(state);
+        const kestrix::RunResult result = kestrix::run(state, recorder, &lastRow);
 
         QCOMPARE(registerTexts(state), registers);
         QCOMPARE(cellTexts(state), cells);
-        QCOMPARE(recorder.crashes, crash.isEmpty() ? QByteArrayList{} : QByteArrayList{crash});
-        if (!crash.isEmpty()) {
-            // The run writes nothing once the crash has been reported.
-            QCOMPARE(recorder.registersAtCrash, registers);
-            QCOMPARE(recorder.cellsAtCrash, cells);
-        }
+        QCOMPARE(result.end, end);
+        QCOMPARE(bytes(result.message), message);
+        QCOMPARE(result.instructions, steps.size());
+        // The run writes nothing after its last row, also when it crashes or divides by zero:
+        // the window shows the state the row shows.
+        QCOMPARE(lastRow.registers, registers);
+        QCOMPARE(lastRow.cells, cells);
         QCOMPARE(recorder.steps, stepping ? steps : QByteArrayList{});
         QCOMPARE(changes, cellChanges);
     }
@@ -441,6 +511,7 @@ private slots:
                               zero}
             << QByteArrayList{"0 -1", "1 -1", "end: division error Division by zero 0"};
     }
+    // The observer's calls, then the run's result.
     void observerFollowsTheRun() {
         QFETCH(QByteArrayList, program);
         QFETCH(QByteArrayList, calls);
@@ -448,14 +519,9 @@ private slots:
         loadProgram(state, program);
         Recorder frontEnd(state, false);
         ObserverLog log;
-        try {
-            kestrix::run(state, frontEnd, &log);
-        } catch (const kestrix::DivisionError&) {
-            log.calls << "thrown";
-        }
-        if (calls.last().startsWith("end: division error")) {
-            calls << "thrown";
-        }
+        const kestrix::RunResult result = kestrix::run(state, frontEnd, &log);
+        log.calls << "end: " + endText(result.end) + " " + bytes(result.message) + " " +
+                         QByteArray::number(result.jumps);
         QCOMPARE(log.calls, calls);
     }
 
@@ -474,42 +540,6 @@ private slots:
         QCOMPARE(recorder.registersAtStep.at(4),
                  QByteArrayList({zero, zero, "00000101", "00001011", "00000001", "00000101",
                                  "00000001", "00000001"}));
-    }
-
-    void divisionByZeroEndsTheRun_data() {
-        QTest::addColumn<QByteArray>("divisor");
-        QTest::newRow("00000000") << QByteArray(zero);
-        QTest::newRow("empty text") << QByteArray("");
-        QTest::newRow("a 1 only after the eighth character") << QByteArray("000000001");
-        QTest::newRow("letters") << QByteArray("abcdefgh");
-    }
-    void divisionByZeroEndsTheRun() {
-        QFETCH(QByteArray, divisor);
-        MachineState state;
-        const QByteArrayList program = {
-            ins(LOAD, "0110"), ins(DIV, "0111"), ins(STOP, "0000"), zero, zero, zero,
-            "00000111",        divisor};
-        loadProgram(state, program);
-        int changes = 0;
-        const auto subscription = state.onCellChanged([&](int) { ++changes; });
-        Recorder recorder(state, true);
-
-        QByteArray error;
-        try {
-            kestrix::run(state, recorder);
-        } catch (const kestrix::DivisionError& e) {
-            error = e.what();
-        }
-
-        QCOMPARE(error, QByteArray("Division by zero"));
-        // CU, MAR, MRB and ACCU2 are written; ACCU1 and PC are not.
-        QCOMPARE(registerTexts(state),
-                 QByteArrayList({"00000111", "00000001", ins(DIV, "0111"), "00000101", zero,
-                                 divisor, "00000111", divisor}));
-        QCOMPARE(recorder.steps, QByteArrayList({"Step 0: 0000.0110", "Step 1: 0101.0111"}));
-        QVERIFY(recorder.crashes.isEmpty());
-        QCOMPARE(cellTexts(state), program);
-        QCOMPARE(changes, 0);
     }
 
     void registersCarryOverToTheNextRun() {
@@ -546,8 +576,8 @@ private slots:
         for (int runNumber = 1; runNumber <= 2; ++runNumber) {
             state.setCell(5, "11001001");
             Recorder recorder(state, false);
-            kestrix::run(state, recorder);
-            QVERIFY2(recorder.crashes.isEmpty(), qPrintable(QString::number(runNumber)));
+            const kestrix::RunResult result = kestrix::run(state, recorder);
+            QVERIFY2(result.end != RunEnd::crash, qPrintable(QString::number(runNumber)));
             QCOMPARE(bytes(state.reg(Register::pc)), QByteArray("00000101"));
         }
     }

@@ -125,12 +125,11 @@ QStringList rowTexts(const TraceTable& table, const QModelIndex& run, int row) {
     return texts;
 }
 
-// A front end for a run without a window: no step messages, crashes only noted.
+// A front end for a run without a window: no step messages.
 class NoWindow : public kestrix::CycleFrontEnd {
 public:
     bool stepmode() override { return false; }
     void showstep(std::string_view) override {}
-    void crash(std::string_view) override {}
 };
 
 } // namespace
@@ -640,7 +639,7 @@ void TestLearnerAids::exportWritesTheShownRuns() {
     }
     kestrix::TraceRecorder recorder(fresh);
     NoWindow noWindow;
-    kestrix::run(fresh, noWindow, &recorder);
+    recorder.finish(kestrix::run(fresh, noWindow, &recorder));
     const std::vector<kestrix::TraceRun> runs{recorder.take()};
     const QByteArray written = fileBytes(path);
     QCOMPARE(written, bytes(kestrix::writeTrace(runs, format)));
