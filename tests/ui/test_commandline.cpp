@@ -206,4 +206,4 @@ void TestStartUp::desktopName() {
 }
 
 QTEST_MAIN(TestStartUp)
-#include "test_startup.moc"
+#include "test_commandline.moc"
