@@ -1,5 +1,6 @@
 #include "mark.h"
 
+#include "cpu/endings.h"
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
 #include "files/programfile.h"

@@ -18,12 +18,6 @@ private:
     std::vector<std::string>* steps_;
 };
 
-void loadCells(MachineState& state, const ProgramCells& program) {
-    for (int i = 0; i < cellCount; ++i) {
-        state.setCell(i, program[static_cast<std::size_t>(i)]);
-    }
-}
-
 } // namespace
 
 RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, bool collectSteps) {
@@ -56,15 +50,6 @@ RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, boo
         }
     }
     return outcome;
-}
-
-TraceRun traceProgram(const ProgramCells& program) {
-    MachineState state;
-    loadCells(state, program);
-    HeadlessFrontEnd frontEnd(nullptr);
-    TraceRecorder recorder(state);
-    recorder.finish(run(state, frontEnd, &recorder));
-    return recorder.take();
 }
 
 } // namespace kestrix

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "trace/trace.h"
 #include "cpu/cycle.h"
 #include "cpu/machine.h"
 
@@ -11,7 +10,6 @@
 
 namespace kestrix {
 
-using ProgramCells = std::array<WordText, cellCount>;
 // Texts that a test case puts into cells over the program's own, before the run.
 using CellPresets = std::array<std::optional<WordText>, cellCount>;
 
@@ -32,8 +30,5 @@ struct RunOutcome {
 // the step messages; that changes nothing else in the run.
 RunOutcome runCells(const ProgramCells& program, const CellPresets& presets = {},
                     bool collectSteps = false);
-
-// The same run on a fresh machine, recorded for a trace table.
-TraceRun traceProgram(const ProgramCells& program);
 
 } // namespace kestrix

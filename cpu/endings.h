@@ -44,6 +44,11 @@ static_assert([] {
     return true;
 }());
 
+// How a run ended in one word, as the JSON outputs name it: "stop", "end", "crash", "divzero".
+constexpr std::string_view endName(RunEnd end) {
+    return ending(end).word;
+}
+
 // The ending a word names, nothing for any other word.
 constexpr std::optional<RunEnd> endNamed(std::string_view word) {
     for (const Ending& e : endings) {

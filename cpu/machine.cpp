@@ -95,6 +95,12 @@ void MachineState::removeListener(int id) {
     std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
+void loadCells(MachineState& state, const ProgramCells& program) {
+    for (int i = 0; i < cellCount; ++i) {
+        state.setCell(i, program[static_cast<std::size_t>(i)]);
+    }
+}
+
 WordText bintostr8(std::int32_t n) {
     Word word;
     word.setNumber(n);

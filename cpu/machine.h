@@ -155,6 +155,12 @@ private:
     int nextListenerId_ = 1;
 };
 
+// The eight cell texts of a program, m0 to m7.
+using ProgramCells = std::array<WordText, cellCount>;
+
+// Writes the program into the cells, m0 first.
+void loadCells(MachineState& state, const ProgramCells& program);
+
 // Conversions between word texts and numbers. They saturate and read fixed positions from the
 // left: only '1' counts, missing positions count 0, characters past the word are ignored.
 WordText bintostr8(std::int32_t n);

@@ -456,6 +456,15 @@ TraceRun TraceRecorder::take() {
     return taken;
 }
 
+TraceRun traceProgram(const ProgramCells& program) {
+    MachineState state;
+    loadCells(state, program);
+    StraightRun frontEnd;
+    TraceRecorder recorder(state);
+    recorder.finish(run(state, frontEnd, &recorder));
+    return recorder.take();
+}
+
 std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format) {
     switch (format) {
     case TraceFormat::text:

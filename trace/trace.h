@@ -124,6 +124,10 @@ private:
     bool ended_ = false;
 };
 
+// Runs a program straight through on a fresh machine (every text "00000000", then the program's
+// cells), as Run does, and records it.
+TraceRun traceProgram(const ProgramCells& program);
+
 enum class TraceFormat { text, csv, markdown, html, json };
 
 // The trace table of the runs, as UTF-8 text (cell and register texts are single bytes, read as
@@ -131,10 +135,6 @@ enum class TraceFormat { text, csv, markdown, html, json };
 // kestrix-check and from the window's export.
 std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format);
 
-// How a run ended in one word, as the JSON outputs name it: "stop", "end", "crash", "divzero".
-constexpr std::string_view endName(RunEnd end) {
-    return ending(end).word;
-}
 // The last row of a trace, in words: "STOP ended the run after 4 instructions and 0 jumps."
 std::string describeEnd(const TraceRun& run);
 

@@ -2,10 +2,9 @@
 
 #include "cpu/wordtip.h"
 
-#include <QString>
-
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <utility>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "trace/trace.h"
 #include "cpu/cycle.h"
 #include "cpu/machine.h"
+#include "trace/trace.h"
 
 #include <QAbstractItemModel>
 #include <QWidget>

@@ -2,6 +2,7 @@
 // through kestrix-check's run and through the main window's Run button, on the offscreen
 // platform, and every register and cell the window shows must equal the checker's.
 #include "../ui/modalscript.h"
+#include "../ui/windowfixture.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
 #include "cpu/registers.h"
@@ -34,11 +35,7 @@ class TestAgreement : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QVERIFY(home_.isValid());
-        // The crash routine saves a program that has no file into the home folder.
-        qputenv("HOME", QFile::encodeName(home_.path()));
-    }
+    void initTestCase() { QVERIFY(home_.isValid()); }
 
     void sameMachine_data() {
         QTest::addColumn<QStringList>("cells");
@@ -125,7 +122,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir home_;
+    test::ScratchHome home_; // the crash routine saves a program that has no file there
 };
 
 QTEST_MAIN(TestAgreement)

@@ -151,8 +151,8 @@ private slots:
             << QStringList{"test", examplesFolder + "/ADD.toml", add, "--jobs=4x"}
             << "--jobs takes a number from 1 to 1024, not \"4x\"";
         QTest::newRow("a folder without programs")
-            << QStringList{"test", examplesFolder + "/ADD.toml", casesFolder + "/trace"}
-            << "no .kxp files in " + casesFolder + "/trace";
+            << QStringList{"test", examplesFolder + "/ADD.toml", casesFolder + "/corpus"}
+            << "no .kxp files in " + casesFolder + "/corpus";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);

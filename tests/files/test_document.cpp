@@ -133,10 +133,50 @@ private:
     QDir root_;
 };
 
+// One File command from one of start()'s states, and what the user sees and the files hold
+// afterwards.
+struct CommandCase {
+    QString start;
+    QString command;       // new, open, save, saveAs, close, crash, or "openFile NAME"
+    QStringList answers{}; // given to the boxes and dialogs in turn
+    QStringList shown{};   // every box and dialog shown
+    QStringList written{}; // file=program of each file the command wrote
+    QString filename;      // the document's file, relative to the scratch folder; "NEW" for none
+    bool changed = false;
+    QString openName{}; // the names the open and save dialogs propose next
+    QString saveName{};
+    QString cells;   // the program the cells hold
+    QString error{}; // the command's FileError; %1 is the scratch folder
+};
+
+// Open Example from one of start()'s states.
+struct ExampleCase {
+    QString start;
+    QString example; // the file opened, relative to the scratch folder
+    QStringList answers{};
+    QStringList shown{};
+    QStringList written{};
+    bool changed = false;
+    QString saveName{};
+    QString cells;
+    QString error{};
+};
+
+void addCommandRow(const char* name, const CommandCase& c) {
+    QTest::newRow(name) << c;
+}
+
+void addExampleRow(const char* name, const ExampleCase& c) {
+    QTest::newRow(name) << c;
+}
+
 const QString refusal = QStringLiteral("notice: This program was made with a different version of "
                                        "Kestrix : CPU. It cannot be loaded.");
 
 } // namespace
+
+Q_DECLARE_METATYPE(CommandCase)
+Q_DECLARE_METATYPE(ExampleCase)
 
 class DocumentTest : public QObject {
     Q_OBJECT
@@ -222,19 +262,8 @@ void DocumentTest::start(const QString& how) {
 }
 
 void DocumentTest::commands_data() {
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("written"); // file=program of each file the command wrote
-    QTest::addColumn<QString>("filename");
-    QTest::addColumn<bool>("changed");
-    QTest::addColumn<QString>("openName");
-    QTest::addColumn<QString>("saveName");
-    QTest::addColumn<QString>("cells");
-    QTest::addColumn<QString>("error"); // %1 is the scratch folder
+    QTest::addColumn<CommandCase>("c");
 
-    const QString noError;
     const QString failedCreate = "Cannot create file %1/missing/a.kxp";
     const QString mine = "work/mine.kxp";
     const QString question = "question";
@@ -244,151 +273,151 @@ void DocumentTest::commands_data() {
     const QString saveMine = "save dialog [work/mine.kxp]";
 
     // clang-format off
-    QTest::newRow("fresh, New: no question")
-        << "fresh" << "new" << QStringList{} << QStringList{} << QStringList{}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("fresh, Close: no question")
-        << "fresh" << "close" << QStringList{} << QStringList{} << QStringList{}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, New, No: reset without saving")
-        << "typed" << "new" << QStringList{"no"} << QStringList{question} << QStringList{}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, New, Yes, Save As cancelled: program lost")
-        << "typed" << "new" << QStringList{"yes", "cancel"} << QStringList{question, saveBlank}
-        << QStringList{} << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, New, Yes, Save As: saved, then reset")
-        << "typed" << "new" << QStringList{"yes", "a.kxp"} << QStringList{question, saveBlank}
-        << QStringList{"a.kxp=P"} << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, New, Yes, failed Save As: nothing reset")
-        << "typed" << "new" << QStringList{"yes", "missing/a.kxp"}
-        << QStringList{question, saveBlank} << QStringList{}
-        << "NEW" << true << "" << "missing/a.kxp" << "P" << failedCreate;
-    QTest::newRow("filed, New: both dialog names cleared")
-        << "filed" << "new" << QStringList{} << QStringList{} << QStringList{}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, Close, No: closes unsaved")
-        << "typed" << "close" << QStringList{"no"} << QStringList{question} << QStringList{}
-        << "NEW" << true << "" << "" << "P" << noError;
-    QTest::newRow("typed, Close, Yes, Save As cancelled: closes unsaved")
-        << "typed" << "close" << QStringList{"yes", "cancel"} << QStringList{question, saveBlank}
-        << QStringList{} << "NEW" << true << "" << "" << "P" << noError;
-    QTest::newRow("typed, Close, Yes, failed Save As: stays open")
-        << "typed" << "close" << QStringList{"yes", "missing/a.kxp"}
-        << QStringList{question, saveBlank} << QStringList{}
-        << "NEW" << true << "" << "missing/a.kxp" << "P" << failedCreate;
-    QTest::newRow("filed edited, Close, Yes: saved to its file")
-        << "filed edited" << "close" << QStringList{"yes"} << QStringList{question}
-        << QStringList{"work/mine.kxp=E"} << mine << false << mine << mine << "E" << noError;
-    QTest::newRow("folder gone, Close, Yes: failed save, stays open")
-        << "folder gone" << "close" << QStringList{"yes"} << QStringList{question}
-        << QStringList{} << mine << true << mine << mine << "E"
-        << "Cannot create file %1/work/mine.kxp";
-    QTest::newRow("filed, Open cancelled: nothing changes")
-        << "filed" << "open" << QStringList{"cancel"} << QStringList{openMine} << QStringList{}
-        << mine << false << mine << mine << "P" << noError;
-    QTest::newRow("typed, Open, Yes, then Open cancelled: saved, cells kept")
-        << "typed" << "open" << QStringList{"yes", "a.kxp", "cancel"}
-        << QStringList{question, saveBlank, openBlank} << QStringList{"a.kxp=P"}
-        << "a.kxp" << false << "" << "a.kxp" << "P" << noError;
-    QTest::newRow("fresh, Open: accepted file")
-        << "fresh" << "open" << QStringList{"other.kxp"} << QStringList{openBlank}
-        << QStringList{} << "other.kxp" << false << "other.kxp" << "other.kxp" << "Q" << noError;
-    QTest::newRow("filed edited, Open, No: other file replaces the cells")
-        << "filed edited" << "open" << QStringList{"no", "other.kxp"}
-        << QStringList{question, openMine} << QStringList{}
-        << "other.kxp" << false << "other.kxp" << "other.kxp" << "Q" << noError;
-    QTest::newRow("typed, Open, No, file equal to the cells: unchanged")
-        << "typed" << "open" << QStringList{"no", "same.kxp"} << QStringList{question, openBlank}
-        << QStringList{} << "same.kxp" << false << "same.kxp" << "same.kxp" << "P" << noError;
-    QTest::newRow("typed, Open, No, refused file: asked a second time")
-        << "typed" << "open" << QStringList{"no", "refused.kxp", "no"}
-        << QStringList{question, openBlank, refusal, question} << QStringList{}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, Open, No, refused file, Yes: saved, then new")
-        << "typed" << "open" << QStringList{"no", "refused.kxp", "yes", "a.kxp"}
-        << QStringList{question, openBlank, refusal, question, saveBlank}
-        << QStringList{"a.kxp=P"} << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, Open, Yes saved, refused file: no second question")
-        << "typed" << "open" << QStringList{"yes", "a.kxp", "refused.kxp"}
-        << QStringList{question, saveBlank, openBlank, refusal} << QStringList{"a.kxp=P"}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("filed, Open, refused file: new program")
-        << "filed" << "open" << QStringList{"refused.kxp"} << QStringList{openMine, refusal}
-        << QStringList{} << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, Open, No, missing file: nothing changes")
-        << "typed" << "open" << QStringList{"no", "gone.kxp"} << QStringList{question, openBlank}
-        << QStringList{} << "NEW" << true << "gone.kxp" << "" << "P"
-        << "Cannot open file %1/gone.kxp";
-    QTest::newRow("typed, Open, Yes, failed Save As: no open dialog")
-        << "typed" << "open" << QStringList{"yes", "missing/a.kxp"}
-        << QStringList{question, saveBlank} << QStringList{}
-        << "NEW" << true << "" << "missing/a.kxp" << "P" << failedCreate;
-    QTest::newRow("fresh, open a named file: accepted, no dialog")
-        << "fresh" << "openFile other.kxp" << QStringList{} << QStringList{} << QStringList{}
-        << "other.kxp" << false << "other.kxp" << "other.kxp" << "Q" << noError;
-    QTest::newRow("fresh, open a named file, refused: notice, new program")
-        << "fresh" << "openFile refused.kxp" << QStringList{} << QStringList{refusal}
-        << QStringList{} << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("typed, open a named file, refused, No: asked as after Open's dialog")
-        << "typed" << "openFile refused.kxp" << QStringList{"no"}
-        << QStringList{refusal, question} << QStringList{}
-        << "NEW" << false << "" << "" << "Z" << noError;
-    QTest::newRow("fresh, open a named file, missing: nothing changes")
-        << "fresh" << "openFile gone.kxp" << QStringList{} << QStringList{} << QStringList{}
-        << "NEW" << false << "gone.kxp" << "" << "Z" << "Cannot open file %1/gone.kxp";
-    QTest::newRow("filed, Save: writes though unchanged, no dialog")
-        << "filed" << "save" << QStringList{} << QStringList{} << QStringList{"work/mine.kxp=P"}
-        << mine << false << mine << mine << "P" << noError;
-    QTest::newRow("typed, Save: as Save As")
-        << "typed" << "save" << QStringList{"a.kxp"} << QStringList{saveBlank}
-        << QStringList{"a.kxp=P"} << "a.kxp" << false << "" << "a.kxp" << "P" << noError;
-    QTest::newRow("folder gone, Save: fails, stays changed")
-        << "folder gone" << "save" << QStringList{} << QStringList{} << QStringList{}
-        << mine << true << mine << mine << "E" << "Cannot create file %1/work/mine.kxp";
-    QTest::newRow("filed, Save As: proposes the opened path, takes the new one")
-        << "filed" << "saveAs" << QStringList{"a.kxp"} << QStringList{saveMine}
-        << QStringList{"a.kxp=P"} << "a.kxp" << false << mine << "a.kxp" << "P" << noError;
-    QTest::newRow("filed edited, Save As cancelled: as before")
-        << "filed edited" << "saveAs" << QStringList{"cancel"} << QStringList{saveMine}
-        << QStringList{} << mine << true << mine << mine << "E" << noError;
-    QTest::newRow("filed edited, failed Save As: keeps the chosen path")
-        << "filed edited" << "saveAs" << QStringList{"missing/a.kxp"} << QStringList{saveMine}
-        << QStringList{} << mine << true << mine << "missing/a.kxp" << "E" << failedCreate;
-    QTest::newRow("typed, crash save: cpu1.kxp in the home folder, no question")
-        << "typed" << "crash" << QStringList{} << QStringList{"crash save to cpu1.kxp"}
-        << QStringList{"cpu1.kxp=P"} << "NEW" << false << "" << "" << "P" << noError;
-    QTest::newRow("typed, crash save: an earlier crash file replaced without asking")
-        << "typed after a crash" << "crash" << QStringList{}
-        << QStringList{"crash save to cpu1.kxp"} << QStringList{"cpu1.kxp=P"} << "NEW" << false
-        << "" << "" << "P" << noError;
-    QTest::newRow("filed edited, crash save: its own file")
-        << "filed edited" << "crash" << QStringList{} << QStringList{"crash save to " + mine}
-        << QStringList{"work/mine.kxp=E"} << mine << false << mine << mine << "E" << noError;
-    QTest::newRow("folder gone, crash save: fails, stays changed")
-        << "folder gone" << "crash" << QStringList{} << QStringList{} << QStringList{}
-        << mine << true << mine << mine << "E" << "Cannot create file %1/work/mine.kxp";
+    addCommandRow("fresh, New: no question",
+        {.start = "fresh", .command = "new", .filename = "NEW", .cells = "Z"});
+    addCommandRow("fresh, Close: no question",
+        {.start = "fresh", .command = "close", .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, New, No: reset without saving",
+        {.start = "typed", .command = "new", .answers = {"no"}, .shown = {question},
+         .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, New, Yes, Save As cancelled: program lost",
+        {.start = "typed", .command = "new", .answers = {"yes", "cancel"},
+         .shown = {question, saveBlank}, .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, New, Yes, Save As: saved, then reset",
+        {.start = "typed", .command = "new", .answers = {"yes", "a.kxp"},
+         .shown = {question, saveBlank}, .written = {"a.kxp=P"}, .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, New, Yes, failed Save As: nothing reset",
+        {.start = "typed", .command = "new", .answers = {"yes", "missing/a.kxp"},
+         .shown = {question, saveBlank}, .filename = "NEW", .changed = true,
+         .saveName = "missing/a.kxp", .cells = "P", .error = failedCreate});
+    addCommandRow("filed, New: both dialog names cleared",
+        {.start = "filed", .command = "new", .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, Close, No: closes unsaved",
+        {.start = "typed", .command = "close", .answers = {"no"}, .shown = {question},
+         .filename = "NEW", .changed = true, .cells = "P"});
+    addCommandRow("typed, Close, Yes, Save As cancelled: closes unsaved",
+        {.start = "typed", .command = "close", .answers = {"yes", "cancel"},
+         .shown = {question, saveBlank}, .filename = "NEW", .changed = true, .cells = "P"});
+    addCommandRow("typed, Close, Yes, failed Save As: stays open",
+        {.start = "typed", .command = "close", .answers = {"yes", "missing/a.kxp"},
+         .shown = {question, saveBlank}, .filename = "NEW", .changed = true,
+         .saveName = "missing/a.kxp", .cells = "P", .error = failedCreate});
+    addCommandRow("filed edited, Close, Yes: saved to its file",
+        {.start = "filed edited", .command = "close", .answers = {"yes"}, .shown = {question},
+         .written = {"work/mine.kxp=E"}, .filename = mine, .openName = mine, .saveName = mine,
+         .cells = "E"});
+    addCommandRow("folder gone, Close, Yes: failed save, stays open",
+        {.start = "folder gone", .command = "close", .answers = {"yes"}, .shown = {question},
+         .filename = mine, .changed = true, .openName = mine, .saveName = mine, .cells = "E",
+         .error = "Cannot create file %1/work/mine.kxp"});
+    addCommandRow("filed, Open cancelled: nothing changes",
+        {.start = "filed", .command = "open", .answers = {"cancel"}, .shown = {openMine},
+         .filename = mine, .openName = mine, .saveName = mine, .cells = "P"});
+    addCommandRow("typed, Open, Yes, then Open cancelled: saved, cells kept",
+        {.start = "typed", .command = "open", .answers = {"yes", "a.kxp", "cancel"},
+         .shown = {question, saveBlank, openBlank}, .written = {"a.kxp=P"}, .filename = "a.kxp",
+         .saveName = "a.kxp", .cells = "P"});
+    addCommandRow("fresh, Open: accepted file",
+        {.start = "fresh", .command = "open", .answers = {"other.kxp"}, .shown = {openBlank},
+         .filename = "other.kxp", .openName = "other.kxp", .saveName = "other.kxp", .cells = "Q"});
+    addCommandRow("filed edited, Open, No: other file replaces the cells",
+        {.start = "filed edited", .command = "open", .answers = {"no", "other.kxp"},
+         .shown = {question, openMine}, .filename = "other.kxp", .openName = "other.kxp",
+         .saveName = "other.kxp", .cells = "Q"});
+    addCommandRow("typed, Open, No, file equal to the cells: unchanged",
+        {.start = "typed", .command = "open", .answers = {"no", "same.kxp"},
+         .shown = {question, openBlank}, .filename = "same.kxp", .openName = "same.kxp",
+         .saveName = "same.kxp", .cells = "P"});
+    addCommandRow("typed, Open, No, refused file: asked a second time",
+        {.start = "typed", .command = "open", .answers = {"no", "refused.kxp", "no"},
+         .shown = {question, openBlank, refusal, question}, .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, Open, No, refused file, Yes: saved, then new",
+        {.start = "typed", .command = "open", .answers = {"no", "refused.kxp", "yes", "a.kxp"},
+         .shown = {question, openBlank, refusal, question, saveBlank}, .written = {"a.kxp=P"},
+         .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, Open, Yes saved, refused file: no second question",
+        {.start = "typed", .command = "open", .answers = {"yes", "a.kxp", "refused.kxp"},
+         .shown = {question, saveBlank, openBlank, refusal}, .written = {"a.kxp=P"},
+         .filename = "NEW", .cells = "Z"});
+    addCommandRow("filed, Open, refused file: new program",
+        {.start = "filed", .command = "open", .answers = {"refused.kxp"},
+         .shown = {openMine, refusal}, .filename = "NEW", .cells = "Z"});
+    addCommandRow("typed, Open, No, missing file: nothing changes",
+        {.start = "typed", .command = "open", .answers = {"no", "gone.kxp"},
+         .shown = {question, openBlank}, .filename = "NEW", .changed = true, .openName = "gone.kxp",
+         .cells = "P", .error = "Cannot open file %1/gone.kxp"});
+    addCommandRow("typed, Open, Yes, failed Save As: no open dialog",
+        {.start = "typed", .command = "open", .answers = {"yes", "missing/a.kxp"},
+         .shown = {question, saveBlank}, .filename = "NEW", .changed = true,
+         .saveName = "missing/a.kxp", .cells = "P", .error = failedCreate});
+    addCommandRow("fresh, open a named file: accepted, no dialog",
+        {.start = "fresh", .command = "openFile other.kxp", .filename = "other.kxp",
+         .openName = "other.kxp", .saveName = "other.kxp", .cells = "Q"});
+    addCommandRow("fresh, open a named file, refused: notice, new program",
+        {.start = "fresh", .command = "openFile refused.kxp", .shown = {refusal}, .filename = "NEW",
+         .cells = "Z"});
+    addCommandRow("typed, open a named file, refused, No: asked as after Open's dialog",
+        {.start = "typed", .command = "openFile refused.kxp", .answers = {"no"},
+         .shown = {refusal, question}, .filename = "NEW", .cells = "Z"});
+    addCommandRow("fresh, open a named file, missing: nothing changes",
+        {.start = "fresh", .command = "openFile gone.kxp", .filename = "NEW",
+         .openName = "gone.kxp", .cells = "Z", .error = "Cannot open file %1/gone.kxp"});
+    addCommandRow("filed, Save: writes though unchanged, no dialog",
+        {.start = "filed", .command = "save", .written = {"work/mine.kxp=P"}, .filename = mine,
+         .openName = mine, .saveName = mine, .cells = "P"});
+    addCommandRow("typed, Save: as Save As",
+        {.start = "typed", .command = "save", .answers = {"a.kxp"}, .shown = {saveBlank},
+         .written = {"a.kxp=P"}, .filename = "a.kxp", .saveName = "a.kxp", .cells = "P"});
+    addCommandRow("folder gone, Save: fails, stays changed",
+        {.start = "folder gone", .command = "save", .filename = mine, .changed = true,
+         .openName = mine, .saveName = mine, .cells = "E",
+         .error = "Cannot create file %1/work/mine.kxp"});
+    addCommandRow("filed, Save As: proposes the opened path, takes the new one",
+        {.start = "filed", .command = "saveAs", .answers = {"a.kxp"}, .shown = {saveMine},
+         .written = {"a.kxp=P"}, .filename = "a.kxp", .openName = mine, .saveName = "a.kxp",
+         .cells = "P"});
+    addCommandRow("filed edited, Save As cancelled: as before",
+        {.start = "filed edited", .command = "saveAs", .answers = {"cancel"}, .shown = {saveMine},
+         .filename = mine, .changed = true, .openName = mine, .saveName = mine, .cells = "E"});
+    addCommandRow("filed edited, failed Save As: keeps the chosen path",
+        {.start = "filed edited", .command = "saveAs", .answers = {"missing/a.kxp"},
+         .shown = {saveMine}, .filename = mine, .changed = true, .openName = mine,
+         .saveName = "missing/a.kxp", .cells = "E", .error = failedCreate});
+    addCommandRow("typed, crash save: cpu1.kxp in the home folder, no question",
+        {.start = "typed", .command = "crash", .shown = {"crash save to cpu1.kxp"},
+         .written = {"cpu1.kxp=P"}, .filename = "NEW", .cells = "P"});
+    addCommandRow("typed, crash save: an earlier crash file replaced without asking",
+        {.start = "typed after a crash", .command = "crash", .shown = {"crash save to cpu1.kxp"},
+         .written = {"cpu1.kxp=P"}, .filename = "NEW", .cells = "P"});
+    addCommandRow("filed edited, crash save: its own file",
+        {.start = "filed edited", .command = "crash", .shown = {"crash save to " + mine},
+         .written = {"work/mine.kxp=E"}, .filename = mine, .openName = mine, .saveName = mine,
+         .cells = "E"});
+    addCommandRow("folder gone, crash save: fails, stays changed",
+        {.start = "folder gone", .command = "crash", .filename = mine, .changed = true,
+         .openName = mine, .saveName = mine, .cells = "E",
+         .error = "Cannot create file %1/work/mine.kxp"});
     // clang-format on
 }
 
 void DocumentTest::commands() {
-    QFETCH(QString, start);
-    QFETCH(QString, command);
-    QFETCH(QStringList, answers);
-    QFETCH(QStringList, shown);
-    QFETCH(QStringList, written);
-    QFETCH(QString, filename);
-    QFETCH(bool, changed);
-    QFETCH(QString, openName);
-    QFETCH(QString, saveName);
-    QFETCH(QString, cells);
-    QFETCH(QString, error);
+    QFETCH(const CommandCase, c);
 
-    const std::array<WordText, registerCount> registers = {
-        "00000111", "00000100", "11110000", "00001111", "00000111", "11110000", "00000111", "x"};
-    for (int r = 0; r < registerCount; ++r) {
-        state_->setReg(static_cast<Register>(r), registers[r]);
+    // No command touches the registers.
+    const std::array<std::pair<Register, WordText>, registerCount> registers{{
+        {Register::mar, "00000111"},
+        {Register::pc, "00000100"},
+        {Register::cir, "11110000"},
+        {Register::cu, "00001111"},
+        {Register::mwb, "00000111"},
+        {Register::mrb, "11110000"},
+        {Register::accu1, "00000111"},
+        {Register::accu2, "x"},
+    }};
+    for (const auto& [r, text] : registers) {
+        state_->setReg(r, text);
     }
-    this->start(start);
+    this->start(c.start);
     const QMap<QString, QByteArray> before = snapshot(*root_);
 
     const QMap<QString, void (Document::*)()> commands = {
@@ -397,117 +426,99 @@ void DocumentTest::commands() {
     };
     // "openFile NAME" opens the file NAME under the scratch folder, as the command line does.
     const QString openFile = QStringLiteral("openFile ");
-    QVERIFY(commands.contains(command) || command == "crash" || command.startsWith(openFile));
-    ui_->answers = answers;
+    QVERIFY(commands.contains(c.command) || c.command == "crash" || c.command.startsWith(openFile));
+    ui_->answers = c.answers;
     QString failure;
     try {
-        if (command == "crash") {
+        if (c.command == "crash") {
             ui_->shown << "crash save to " + ui_->relative(document_->crashSave());
-        } else if (command.startsWith(openFile)) {
-            document_->openFile(root_->filePath(command.mid(openFile.size())));
+        } else if (c.command.startsWith(openFile)) {
+            document_->openFile(root_->filePath(c.command.mid(openFile.size())));
         } else {
-            (*document_.*commands[command])();
+            (*document_.*commands[c.command])();
         }
     } catch (const FileError& e) {
         failure = e.message();
     }
 
-    QCOMPARE(ui_->shown, shown);
+    QCOMPARE(ui_->shown, c.shown);
     QCOMPARE(ui_->answers, QStringList{});
-    QCOMPARE(writtenSince(before, *root_), written);
-    QCOMPARE(failure, QString(error).replace("%1", root_->path()));
-    QCOMPARE(ui_->relative(document_->filename()), filename);
-    QCOMPARE(document_->changed(), changed);
-    QCOMPARE(document_->hasFile(), filename != "NEW");
-    QCOMPARE(ui_->relative(document_->openDialogName()), openName);
-    QCOMPARE(ui_->relative(document_->saveDialogName()), saveName);
-    QCOMPARE(programName(cellsOf(*state_)), cells);
-    for (int r = 0; r < registerCount; ++r) {
-        QCOMPARE(state_->reg(static_cast<Register>(r)), registers[r]);
+    QCOMPARE(writtenSince(before, *root_), c.written);
+    QCOMPARE(failure, QString(c.error).replace("%1", root_->path()));
+    QCOMPARE(ui_->relative(document_->filename()), c.filename);
+    QCOMPARE(document_->changed(), c.changed);
+    QCOMPARE(document_->hasFile(), c.filename != "NEW");
+    QCOMPARE(ui_->relative(document_->openDialogName()), c.openName);
+    QCOMPARE(ui_->relative(document_->saveDialogName()), c.saveName);
+    QCOMPARE(programName(cellsOf(*state_)), c.cells);
+    for (const auto& [r, text] : registers) {
+        QCOMPARE(state_->reg(r), text);
     }
 }
 
 void DocumentTest::openExample_data() {
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("example");
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("written");
-    QTest::addColumn<bool>("changed");
-    QTest::addColumn<QString>("saveName");
-    QTest::addColumn<QString>("cells");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<ExampleCase>("c");
 
-    const QString noError;
     const QString question = "question";
     const QString saveBlank = "save dialog []";
     // clang-format off
-    QTest::newRow("fresh: no question, the example's cells, untitled")
-        << "fresh" << "examples/Q.KXP" << QStringList{} << QStringList{} << QStringList{}
-        << false << "Q.KXP" << "Q" << noError;
-    QTest::newRow("typed, No: the example replaces the cells unsaved")
-        << "typed" << "examples/Q.KXP" << QStringList{"no"} << QStringList{question}
-        << QStringList{} << false << "Q.KXP" << "Q" << noError;
-    QTest::newRow("typed, Yes: saved under a name, then the example")
-        << "typed" << "examples/Q.KXP" << QStringList{"yes", "a.kxp"}
-        << QStringList{question, saveBlank} << QStringList{"a.kxp=P"} << false << "Q.KXP" << "Q"
-        << noError;
-    QTest::newRow("typed, Yes, Save As cancelled: program lost")
-        << "typed" << "examples/Q.KXP" << QStringList{"yes", "cancel"}
-        << QStringList{question, saveBlank} << QStringList{} << false << "Q.KXP" << "Q" << noError;
-    QTest::newRow("typed, Yes, failed Save As: no example")
-        << "typed" << "examples/Q.KXP" << QStringList{"yes", "missing/a.kxp"}
-        << QStringList{question, saveBlank} << QStringList{} << true << "missing/a.kxp" << "P"
-        << "Cannot create file %1/missing/a.kxp";
-    QTest::newRow("filed edited, Yes: saved to its file, then untitled")
-        << "filed edited" << "examples/Q.KXP" << QStringList{"yes"} << QStringList{question}
-        << QStringList{"work/mine.kxp=E"} << false << "Q.KXP" << "Q" << noError;
-    QTest::newRow("filed: untitled afterwards")
-        << "filed" << "examples/Q.KXP" << QStringList{} << QStringList{} << QStringList{}
-        << false << "Q.KXP" << "Q" << noError;
-    QTest::newRow("another version: refused as Open refuses it")
-        << "fresh" << "refused.kxp" << QStringList{} << QStringList{refusal} << QStringList{}
-        << false << "" << "Z" << noError;
+    addExampleRow(
+        "fresh: no question, the example's cells, untitled",
+        {.start = "fresh", .example = "examples/Q.KXP", .saveName = "Q.KXP", .cells = "Q"});
+    addExampleRow("typed, No: the example replaces the cells unsaved",
+        {.start = "typed", .example = "examples/Q.KXP", .answers = {"no"}, .shown = {question},
+         .saveName = "Q.KXP", .cells = "Q"});
+    addExampleRow("typed, Yes: saved under a name, then the example",
+        {.start = "typed", .example = "examples/Q.KXP", .answers = {"yes", "a.kxp"},
+         .shown = {question, saveBlank}, .written = {"a.kxp=P"}, .saveName = "Q.KXP",
+         .cells = "Q"});
+    addExampleRow("typed, Yes, Save As cancelled: program lost",
+        {.start = "typed", .example = "examples/Q.KXP", .answers = {"yes", "cancel"},
+         .shown = {question, saveBlank}, .saveName = "Q.KXP", .cells = "Q"});
+    addExampleRow("typed, Yes, failed Save As: no example",
+        {.start = "typed", .example = "examples/Q.KXP", .answers = {"yes", "missing/a.kxp"},
+         .shown = {question, saveBlank}, .changed = true, .saveName = "missing/a.kxp", .cells = "P",
+         .error = "Cannot create file %1/missing/a.kxp"});
+    addExampleRow("filed edited, Yes: saved to its file, then untitled",
+        {.start = "filed edited", .example = "examples/Q.KXP", .answers = {"yes"},
+         .shown = {question}, .written = {"work/mine.kxp=E"}, .saveName = "Q.KXP", .cells = "Q"});
+    addExampleRow(
+        "filed: untitled afterwards",
+        {.start = "filed", .example = "examples/Q.KXP", .saveName = "Q.KXP", .cells = "Q"});
+    addExampleRow("another version: refused as Open refuses it",
+        {.start = "fresh", .example = "refused.kxp", .shown = {refusal}, .cells = "Z"});
     // clang-format on
 }
 
 void DocumentTest::openExample() {
-    QFETCH(QString, start);
-    QFETCH(QString, example);
-    QFETCH(QStringList, answers);
-    QFETCH(QStringList, shown);
-    QFETCH(QStringList, written);
-    QFETCH(bool, changed);
-    QFETCH(QString, saveName);
-    QFETCH(QString, cells);
-    QFETCH(QString, error);
+    QFETCH(const ExampleCase, c);
     QVERIFY(root_->mkdir("examples"));
     writeAll(root_->filePath("examples/Q.KXP"), fileOf(programs["Q"]));
-    this->start(start);
+    this->start(c.start);
     const QMap<QString, QByteArray> before = snapshot(*root_);
 
-    ui_->answers = answers;
+    ui_->answers = c.answers;
     QString failure;
     try {
-        document_->openExample(root_->filePath(example));
+        document_->openExample(root_->filePath(c.example));
     } catch (const FileError& e) {
         failure = e.message();
     }
 
-    QCOMPARE(ui_->shown, shown);
+    QCOMPARE(ui_->shown, c.shown);
     QCOMPARE(ui_->answers, QStringList{});
-    QCOMPARE(writtenSince(before, *root_), written);
-    QCOMPARE(failure, QString(error).replace("%1", root_->path()));
-    QCOMPARE(programName(cellsOf(*state_)), cells);
-    QCOMPARE(document_->changed(), changed);
-    QCOMPARE(ui_->relative(document_->saveDialogName()), saveName);
-    if (error.isEmpty()) {
+    QCOMPARE(writtenSince(before, *root_), c.written);
+    QCOMPARE(failure, QString(c.error).replace("%1", root_->path()));
+    QCOMPARE(programName(cellsOf(*state_)), c.cells);
+    QCOMPARE(document_->changed(), c.changed);
+    QCOMPARE(ui_->relative(document_->saveDialogName()), c.saveName);
+    if (c.error.isEmpty()) {
         QCOMPARE(document_->filename(), QString("NEW"));
         // Save asks for a name, proposing the example's; the example is never written.
         ui_->shown.clear();
         ui_->answers = {"cancel"};
         document_->save();
-        QCOMPARE(ui_->shown, QStringList{"save dialog [" + saveName + "]"});
+        QCOMPARE(ui_->shown, QStringList{"save dialog [" + c.saveName + "]"});
     }
     QCOMPARE(snapshot(*root_).value("examples/Q.KXP"), fileOf(programs["Q"]));
 }

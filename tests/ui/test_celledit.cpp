@@ -1,7 +1,7 @@
 // The memory cell field, the cell check and the focus watcher, in a small window of their own.
+#include "cpu/cellcheck.h"
 #include "cpu/machine.h"
 #include "modalscript.h"
-#include "cpu/cellcheck.h"
 #include "ui/celledit.h"
 
 #include <QAction>

@@ -4,6 +4,7 @@
 #include "ui/celledit.h"
 #include "ui/mainwindow.h"
 #include "ui/program.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +16,7 @@
 
 using kestrix::CellEdit;
 
-class TestCellEditing : public QObject {
+class TestCellEditing : public QObject, protected kestrix::test::WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -38,22 +39,19 @@ private:
     void tabToFirstCell();
 
     std::unique_ptr<kestrix::test::ModalScript> script_; // answers anything unexpected
-    std::unique_ptr<kestrix::Program> program_;
     kestrix::TForm1* form_ = nullptr;
 };
 
 void TestCellEditing::init() {
     QGuiApplication::clipboard()->clear();
     script_ = std::make_unique<kestrix::test::ModalScript>();
-    program_ = std::make_unique<kestrix::Program>();
-    form_ = &program_->mainWindow();
-    program_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_));
+    showProgram();
+    form_ = &window();
     QCOMPARE(QApplication::focusWidget(), runbtn());
 }
 
 void TestCellEditing::cleanup() {
-    program_.reset();
+    closeProgram();
     QVERIFY(script_->seen().isEmpty());
     script_.reset();
 }

@@ -1,6 +1,6 @@
 // What a word means: the tooltip text of a cell or register, read as a number, as an instruction
 // and, for a cell, as the cell check will leave it. No widgets: the text alone.
-#include "ui/fieldtips.h"
+#include "cpu/wordtip.h"
 
 #include <QTest>
 
@@ -29,7 +29,6 @@ class TestWordTip : public QObject {
 private slots:
     void tips_data();
     void tips();
-    void richToolTipKeepsEveryCharacter();
 };
 
 void TestWordTip::tips_data() {
@@ -178,13 +177,6 @@ void TestWordTip::tips() {
     QFETCH(WordField, field);
     QFETCH(QString, expected);
     QCOMPARE(tip(text, field), expected);
-}
-
-void TestWordTip::richToolTipKeepsEveryCharacter() {
-    // A cell may hold markup; the tooltip shows it as typed, line breaks and blanks kept.
-    QCOMPARE(
-        kestrix::richToolTip("<b>1</b>  &\n2"),
-        QStringLiteral("<p style=\"white-space:pre-wrap\">&lt;b&gt;1&lt;/b&gt;  &amp;\n2</p>"));
 }
 
 QTEST_APPLESS_MAIN(TestWordTip)

@@ -1,17 +1,14 @@
-// The main window driven as a user drives it: keys, clicks and menus, with every box it shows
-// answered and recorded.
+// The main window's commands driven as a user drives them: Run and Step, the keys, the menus and
+// the file commands, with every box the window shows answered and recorded.
 #include "modalscript.h"
 #include "ui/aboutwindow.h"
 #include "ui/celledit.h"
-#include "ui/diagram.h"
 #include "ui/errorreport.h"
-#include "ui/fonts.h"
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
-#include "ui/resources.h"
+#include "windowfixture.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,52 +19,25 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 
-using kestrix::MachineState;
 using kestrix::Program;
-using kestrix::TForm1;
+using kestrix::test::endsApplication;
+using kestrix::test::fileBytes;
 using kestrix::test::ModalRecord;
 using kestrix::test::ModalScript;
+using kestrix::test::verifyBars;
+using kestrix::test::verifyBoxes;
+using kestrix::test::WindowFixture;
 
 namespace {
-
-// A point inside each unit box that nothing else covers, and inside each bar.
-struct DiagramPoint {
-    const char* name;
-    QPoint point;
-};
-constexpr DiagramPoint boxPoints[] = {
-    {"Shape1 CU", {125, 45}},        {"Shape2 ALU", {117, 213}}, {"Shape3 CIR", {253, 149}},
-    {"Shape4 MS (RAM)", {429, 277}}, {"Shape5 MWB", {253, 253}}, {"Shape6 MRB", {253, 213}},
-    {"Shape7 PC/SCR", {253, 45}},    {"Shape8 MAR", {389, 45}},  {"Shape9 ACCU1", {109, 157}},
-    {"Shape10 ACCU2", {109, 205}},
-};
-struct BarPoint {
-    const char* name;
-    QPoint point;
-    QColor colour;
-};
-const QColor blue(0, 0, 255);
-const QColor green(0, 128, 0);
-const QColor red(255, 0, 0);
-const BarPoint barPoints[] = {
-    {"Shape11", {276, 236}, blue}, {"Shape12", {276, 196}, blue}, {"Shape13", {110, 236}, blue},
-    {"Shape14", {68, 222}, blue},  {"Shape15", {204, 164}, blue}, {"Shape16", {140, 132}, blue},
-    {"Shape17", {244, 84}, green}, {"Shape18", {276, 20}, green}, {"Shape19", {260, 60}, green},
-    {"Shape20", {288, 36}, green}, {"Shape21", {276, 48}, green}, {"Shape22", {348, 52}, green},
-    {"Shape23", {144, 28}, red},   {"Shape24", {172, 84}, red},   {"Shape25", {60, 72}, red},
-    {"Shape26", {136, 60}, red},   {"Shape27", {100, 52}, red},
-};
 
 QByteArray programImage(const QStringList& cells) {
     QByteArray bytes = "Kestrix : CPU : MS Contents\r\n1";
@@ -75,85 +45,6 @@ QByteArray programImage(const QStringList& cells) {
         bytes += "\r\n" + cell.toLatin1();
     }
     return bytes;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
-
-// Sets HOME for the life of the object: the crash file lands there.
-class HomeFolder {
-public:
-    explicit HomeFolder(const QString& path) : saved_(qgetenv("HOME")) {
-        qputenv("HOME", QFile::encodeName(path));
-    }
-    ~HomeFolder() { qputenv("HOME", saved_); }
-    HomeFolder(const HomeFolder&) = delete;
-    HomeFolder& operator=(const HomeFolder&) = delete;
-
-private:
-    QByteArray saved_;
-};
-
-// Runs `action` inside the application's event loop, as the program runs; true when the program
-// ended the loop itself (a watchdog ends it otherwise).
-bool endsApplication(const std::function<void()>& action) {
-    QTimer::singleShot(0, qApp, action);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    watchdog.start(10000);
-    return QApplication::exec() == 0;
-}
-
-// The relative luminance of a colour and the contrast ratio of two colours, as WCAG 2 defines
-// them; 4.5 : 1 is the least that its level AA allows for text.
-double luminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The application's palette for the life of the object, as a desktop theme sets it.
-class DesktopPalette {
-public:
-    explicit DesktopPalette(const QPalette& palette) : saved_(QApplication::palette()) {
-        QApplication::setPalette(palette);
-    }
-    ~DesktopPalette() { QApplication::setPalette(saved_); }
-    DesktopPalette(const DesktopPalette&) = delete;
-    DesktopPalette& operator=(const DesktopPalette&) = delete;
-
-private:
-    QPalette saved_;
-};
-
-// A dark theme's colours: light text on dark grey.
-QPalette darkPalette() {
-    QPalette dark;
-    const QColor face(53, 53, 53);
-    const QColor light(224, 224, 224);
-    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Mid, QPalette::Dark}) {
-        dark.setColor(role, face);
-    }
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::AlternateBase, face);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                            QPalette::BrightText, QPalette::Light}) {
-        dark.setColor(role, light);
-    }
-    return dark;
 }
 
 enum class Trigger {
@@ -172,29 +63,15 @@ enum class Answer { none, no, escape, enterThenCancel };
 Q_DECLARE_METATYPE(Trigger)
 Q_DECLARE_METATYPE(Answer)
 
-class TestMainWindow : public QObject {
+class TestWindowCommands : public QObject, protected WindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void init() { showProgram(); }
+    void cleanup() { closeProgram(); }
 
-    void startUp();
-    void namedControls_data();
-    void namedControls();
-    void textsFitTheirBoxes();
-    void unitTextsReadOnADarkDesktop();
-    void assistiveToolsReadUnitsAndValues();
-    void diagramColours_data();
-    void diagramColours();
-    void diagramScalesCrisply();
-    void buttonGlyphs();
-    void buttonGlyphsAtDoubleDensity();
-    void applicationIconSizes();
     void errorReportText_data();
     void errorReportText();
-
     void typicalRunThenCloseSaves();
     void stepRunShowsEachStepOverItsState();
     void divisionErrorLeavesWindowIdle();
@@ -212,359 +89,9 @@ private slots:
     void closeAsksOnlyWhenChanged();
     void closeWhoseSaveFailsKeepsWindow();
     void fileDialogsAndNotice();
-
-private:
-    TForm1& window() { return program_->mainWindow(); }
-    MachineState& machine() { return window().machine(); }
-    template <class T> T* named(const char* name) {
-        T* object = window().findChild<T*>(QString::fromLatin1(name));
-        if (object == nullptr) {
-            qFatal("no control named %s", name);
-        }
-        return object;
-    }
-    QString shown(const char* name) { return named<QLabel>(name)->text(); }
-    QImage grabDiagram() { return window().centralWidget()->grab().toImage(); }
-    void setCells(std::initializer_list<std::pair<int, const char*>> cells) {
-        for (const auto& [cell, text] : cells) {
-            machine().setCell(cell, text);
-        }
-    }
-    void verifyBoxes(const QImage& image, const QColor& fill);
-    void verifyBars(const QImage& image);
-    QString home() const { return home_.path(); }
-
-    QTemporaryDir home_;
-    std::unique_ptr<HomeFolder> homeFolder_;
-    std::unique_ptr<Program> program_;
 };
 
-void TestMainWindow::initTestCase() {
-    QVERIFY(home_.isValid());
-    homeFolder_ = std::make_unique<HomeFolder>(home_.path());
-}
-
-void TestMainWindow::init() {
-    program_ = std::make_unique<Program>();
-    program_->show();
-    QVERIFY(QTest::qWaitForWindowActive(&window()));
-}
-
-void TestMainWindow::cleanup() {
-    program_.reset();
-}
-
-void TestMainWindow::verifyBoxes(const QImage& image, const QColor& fill) {
-    for (const DiagramPoint& box : boxPoints) {
-        QVERIFY2(image.pixelColor(box.point) == fill, box.name);
-    }
-}
-
-void TestMainWindow::verifyBars(const QImage& image) {
-    for (const BarPoint& bar : barPoints) {
-        QVERIFY2(image.pixelColor(bar.point) == bar.colour, bar.name);
-    }
-}
-
-void TestMainWindow::startUp() {
-    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kestrix : CPU"));
-    QCOMPARE(window().windowTitle(), QStringLiteral("Kestrix : CPU"));
-    QCOMPARE(window().objectName(), QStringLiteral("Form1"));
-    QCOMPARE(QApplication::focusWidget(), named<QPushButton>("runbtn"));
-    for (const char* reg : {"mar", "pc", "cir", "cu", "mrb", "mwb", "accu1", "accu2"}) {
-        QCOMPARE(shown(reg), QStringLiteral("00000000"));
-    }
-    for (int i = 0; i < kestrix::cellCount; ++i) {
-        QCOMPARE(named<QLineEdit>(qPrintable(QStringLiteral("m%1").arg(i)))->text(),
-                 QStringLiteral("00000000"));
-    }
-    verifyBoxes(grabDiagram(), Qt::white);
-    QCOMPARE(window().document().filename(), QStringLiteral("NEW"));
-    QVERIFY(!window().document().changed());
-    QVERIFY(!program_->referenceWindow().isVisible());
-    QVERIFY(!program_->aboutWindow().isVisible());
-
-    // A fixed client area below the menu bar, a close box only, centred on the screen.
-    QWidget* client = window().centralWidget();
-    QCOMPARE(client->size(), QSize(442, 305));
-    QCOMPARE(client->y(), window().menuBar()->height());
-    QCOMPARE(window().minimumSize(), window().maximumSize());
-    QVERIFY(!(window().windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!(window().windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(window().windowFlags() & Qt::WindowCloseButtonHint);
-    const QPoint offCentre =
-        window().frameGeometry().center() - window().screen()->availableGeometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 2,
-             qPrintable(QStringLiteral("off by %1,%2; frame %3,%4 %5x%6")
-                            .arg(offCentre.x())
-                            .arg(offCentre.y())
-                            .arg(window().frameGeometry().x())
-                            .arg(window().frameGeometry().y())
-                            .arg(window().frameGeometry().width())
-                            .arg(window().frameGeometry().height())));
-}
-
-void TestMainWindow::namedControls_data() {
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("accessibleName");
-    const auto row = [](const char* name, const char* className, const char* accessible = "") {
-        QTest::newRow(name) << QString::fromLatin1(className) << QString::fromLatin1(accessible);
-    };
-    row("mar", "QLabel", "MAR");
-    row("pc", "QLabel", "PC/SCR");
-    row("cir", "QLabel", "CIR");
-    row("cu", "QLabel", "CU");
-    row("mrb", "QLabel", "MRB");
-    row("mwb", "QLabel", "MWB");
-    row("accu1", "QLabel", "ACCU1");
-    row("accu2", "QLabel", "ACCU2");
-    row("m0", "kestrix::CellEdit", "Memory cell 0000");
-    row("m5", "kestrix::CellEdit", "Memory cell 0101");
-    row("m7", "kestrix::CellEdit", "Memory cell 0111");
-    row("runbtn", "QPushButton");
-    row("stepbtn", "QPushButton");
-    for (const char* action : {"New1", "Open1", "Save1", "SaveAs1", "Exit1", "Copy1", "Paste1",
-                               "MachineCodeReference1", "OnlineManual1", "About1"}) {
-        row(action, "QAction");
-    }
-}
-
-void TestMainWindow::namedControls() {
-    QFETCH(QString, className);
-    QFETCH(QString, accessibleName);
-    QObject* object = window().findChild<QObject*>(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(object != nullptr);
-    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
-    if (auto* widget = qobject_cast<QWidget*>(object)) {
-        QCOMPARE(widget->accessibleName(), accessibleName);
-    }
-    if (auto* label = qobject_cast<QLabel*>(object)) {
-        QCOMPARE(label->textFormat(), Qt::PlainText);
-    }
-}
-
-void TestMainWindow::textsFitTheirBoxes() {
-    const std::pair<const char*, QRect> fields[] = {
-        {"cu", {40, 8, 89, 41}},      {"cir", {160, 112, 97, 41}},  {"mwb", {160, 216, 97, 41}},
-        {"mrb", {160, 176, 97, 41}},  {"pc", {160, 8, 97, 41}},     {"mar", {296, 8, 97, 41}},
-        {"accu1", {16, 120, 97, 41}}, {"accu2", {16, 168, 97, 41}},
-    };
-    for (const auto& [name, box] : fields) {
-        QVERIFY2(box.adjusted(1, 1, -1, -1).contains(named<QLabel>(name)->geometry()), name);
-    }
-    auto* cell = named<QLineEdit>("m0");
-    QCOMPARE(cell->geometry(), QRect(344, 80, 81, 21));
-    QVERIFY(cell->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) <
-            cell->contentsRect().width());
-}
-
-void TestMainWindow::unitTextsReadOnADarkDesktop() {
-    program_.reset();
-    const QPalette dark = darkPalette();
-    const DesktopPalette desktop(dark);
-    program_ = std::make_unique<Program>();
-    program_->show();
-    QVERIFY(QTest::qWaitForWindowActive(&window()));
-    const QImage image = grabDiagram();
-
-    // Every text on a unit box, in the area its ink can take, on the innermost box under it.
-    struct Text {
-        QString name;
-        QRect area;
-    };
-    QList<Text> texts;
-    QList<QRect> boxes;
-    for (const kestrix::DiagramItem& item : kestrix::diagramItems) {
-        const QString name = QString::fromLatin1(item.name.data(), item.name.size());
-        const QString text = QString::fromLatin1(item.text.data(), item.text.size());
-        switch (item.kind) {
-        case kestrix::DiagramKind::box:
-            boxes << kestrix::toQt(item.rect);
-            break;
-        case kestrix::DiagramKind::caption:
-            texts.append({name, QRect(kestrix::toQt(item.rect).topLeft(),
-                                      QFontMetrics(kestrix::blackFont(11)).size(0, text))});
-            break;
-        case kestrix::DiagramKind::address:
-            texts.append({name, QRect(kestrix::toQt(item.rect).topLeft(),
-                                      QFontMetrics(kestrix::windowFont()).size(0, text))});
-            break;
-        case kestrix::DiagramKind::field:
-            texts.append({name, named<QLabel>(qPrintable(name))->geometry()});
-            break;
-        case kestrix::DiagramKind::bar:
-            break;
-        }
-    }
-    for (const Text& text : texts) {
-        QRect box;
-        for (const QRect& b : boxes) {
-            if (b.contains(text.area.topLeft()) && (box.isNull() || box.contains(b))) {
-                box = b;
-            }
-        }
-        QVERIFY2(!box.isNull(), qPrintable(text.name));
-        const QRect area = text.area & box.adjusted(1, 1, -1, -1);
-        double strongest = 1;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                strongest = std::max(strongest, contrast(image.pixelColor(x, y), Qt::white));
-            }
-        }
-        QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1 in %3,%4 %5x%6")
-                                                  .arg(text.name)
-                                                  .arg(strongest)
-                                                  .arg(area.x())
-                                                  .arg(area.y())
-                                                  .arg(area.width())
-                                                  .arg(area.height())));
-    }
-    // Everything else keeps to the desktop's colours.
-    QCOMPARE(image.pixelColor(4, 4), dark.color(QPalette::Button));
-    const QLineEdit* cell = named<QLineEdit>("m3");
-    QCOMPARE(image.pixelColor(cell->geometry().center() + QPoint(30, 0)),
-             dark.color(QPalette::Base));
-}
-
-void TestMainWindow::assistiveToolsReadUnitsAndValues() {
-    // What a screen reader reads: a register's unit as its name and its value at the start of
-    // its description (the tooltip's reading of the word follows it), a cell's address in its
-    // name and its text as its value, all kept current.
-    const auto read = [](QObject* object, QAccessible::Text what) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
-        return face != nullptr ? face->text(what) : QStringLiteral("<not accessible>");
-    };
-    const std::pair<const char*, const char*> fields[] = {
-        {"mar", "MAR"}, {"pc", "PC/SCR"}, {"cir", "CIR"},     {"cu", "CU"},
-        {"mrb", "MRB"}, {"mwb", "MWB"},   {"accu1", "ACCU1"}, {"accu2", "ACCU2"},
-    };
-    for (const auto& [name, unit] : fields) {
-        QCOMPARE(read(named<QLabel>(name), QAccessible::Name), QString::fromLatin1(unit));
-        QVERIFY(read(named<QLabel>(name), QAccessible::Description).startsWith("00000000"));
-    }
-    setCells({{0, "00000110"}, {1, "11110000"}, {6, "00000011"}}); // LOAD 6, STOP
-    QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton);
-    QVERIFY(read(named<QLabel>("accu1"), QAccessible::Description).startsWith("00000011"));
-    for (const auto& [name, unit] : fields) {
-        QCOMPARE(read(named<QLabel>(name), QAccessible::Name), QString::fromLatin1(unit));
-        QVERIFY(read(named<QLabel>(name), QAccessible::Description).startsWith(shown(name)));
-    }
-
-    for (int i = 0; i < kestrix::cellCount; ++i) {
-        auto* cell = named<QLineEdit>(qPrintable(QStringLiteral("m%1").arg(i)));
-        const QString address = QString::number(i, 2).rightJustified(4, QLatin1Char('0'));
-        QVERIFY(read(cell, QAccessible::Name).contains(address));
-        QCOMPARE(read(cell, QAccessible::Value), QString::fromLatin1(machine().cell(i)));
-    }
-    auto* m7 = named<QLineEdit>("m7");
-    QTest::mouseClick(m7, Qt::LeftButton);
-    QTest::keyClick(m7, Qt::Key_End);
-    QTest::keyClick(m7, Qt::Key_Backspace);
-    QCOMPARE(read(m7, QAccessible::Value), QStringLiteral("0000000"));
-}
-
-void TestMainWindow::diagramColours_data() {
-    QTest::addColumn<QPoint>("point");
-    QTest::addColumn<QColor>("colour");
-    for (const DiagramPoint& box : boxPoints) {
-        QTest::newRow(box.name) << box.point << QColor(Qt::white);
-    }
-    for (const BarPoint& bar : barPoints) {
-        QTest::newRow(bar.name) << bar.point << bar.colour;
-    }
-    QTest::newRow("button-face background")
-        << QPoint(4, 4) << QApplication::palette().color(QPalette::Button);
-}
-
-void TestMainWindow::diagramColours() {
-    QFETCH(QPoint, point);
-    QFETCH(QColor, colour);
-    QCOMPARE(grabDiagram().pixelColor(point), colour);
-}
-
-void TestMainWindow::diagramScalesCrisply() {
-    // Painted at twice the size, every edge falls between device pixels: no blended colours.
-    QImage image(window().centralWidget()->size() * 2, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    window().centralWidget()->render(&image);
-    const auto at = [&image](int x, int y) {
-        return image.pixelColor(x, y);
-    };
-    // Shape1's outline (x 40) is two device pixels wide; Shape23 starts in its last column (128).
-    QCOMPARE(at(79, 60), QApplication::palette().color(QPalette::Button));
-    QCOMPARE(at(80, 60), QColor(Qt::black));
-    QCOMPARE(at(81, 60), QColor(Qt::black));
-    QCOMPARE(at(82, 60), QColor(Qt::white));
-    QCOMPARE(at(255, 56), QColor(Qt::white));
-    QCOMPARE(at(256, 56), red);
-    QCOMPARE(at(321, 56), red);
-    QCOMPARE(at(322, 56), QColor(Qt::white)); // inside Shape7: the bar covers its outline
-}
-
-void TestMainWindow::buttonGlyphs() {
-    // Two images each: the normal one and a greyed one, transparent where the bottom-left pixel's
-    // colour is.
-    for (const char* name : {"runbtn", "stepbtn"}) {
-        const QIcon icon = named<QPushButton>(name)->icon();
-        const QImage normal = icon.pixmap(QSize(16, 16), 1.0, QIcon::Normal).toImage();
-        const QImage disabled = icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage();
-        QCOMPARE(normal.size(), QSize(16, 16));
-        QCOMPARE(normal.pixelColor(0, 15).alpha(), 0);
-        QCOMPARE(normal.pixelColor(1, 1), QColor(Qt::black));
-        QCOMPARE(disabled.pixelColor(0, 15).alpha(), 0);
-        QCOMPARE(disabled.pixelColor(1, 1), QColor(0x80, 0x80, 0x80));
-    }
-}
-
-void TestMainWindow::buttonGlyphsAtDoubleDensity() {
-    // At twice the density each glyph is a drawing of its own, finer than its 16 x 16 picture:
-    // some 2 x 2 block of device pixels holds two colours.
-    for (const char* name : {"runbtn", "stepbtn"}) {
-        const QIcon icon = named<QPushButton>(name)->icon();
-        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-            const QImage image = icon.pixmap(QSize(16, 16), 2.0, mode).toImage();
-            QCOMPARE(image.size(), QSize(32, 32));
-            QCOMPARE(image.pixelColor(0, 31).alpha(), 0);
-            bool finer = false;
-            for (int y = 0; y < 32 && !finer; y += 2) {
-                for (int x = 0; x < 32 && !finer; x += 2) {
-                    const QRgb corner = image.pixel(x, y);
-                    finer = image.pixel(x + 1, y) != corner || image.pixel(x, y + 1) != corner ||
-                            image.pixel(x + 1, y + 1) != corner;
-                }
-            }
-            QVERIFY2(finer, name);
-        }
-    }
-    const QImage run = named<QPushButton>("runbtn")->icon().pixmap(QSize(16, 16), 2.0).toImage();
-    QCOMPARE(run.pixelColor(2, 2), QColor(Qt::black)); // the frame, two device pixels wide
-    QCOMPARE(run.pixelColor(3, 3), QColor(Qt::black));
-    QCOMPARE(run.pixelColor(4, 4), QColor(Qt::white));
-    QCOMPARE(run.pixelColor(10, 6), QColor(0x00, 0xA0, 0x00)); // the tip of the triangle's edge
-    QCOMPARE(run.pixelColor(11, 6), QColor(Qt::white));
-}
-
-void TestMainWindow::applicationIconSizes() {
-    // The window icon holds a picture for each size; none is another size scaled.
-    const QIcon icon = window().windowIcon();
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
-                 qPrintable(QString::number(size)));
-    }
-    QCOMPARE(icon.pixmap(QSize(32, 32)).toImage(),
-             kestrix::resourceImage(QStringLiteral("icon.xpm"))
-                 .convertToFormat(icon.pixmap(QSize(32, 32)).toImage().format()));
-    // At 16 pixels a simpler picture: a chip with CPU in red across it, no product word.
-    const QImage small = icon.pixmap(QSize(16, 16)).toImage();
-    QCOMPARE(small.size(), QSize(16, 16));
-    QCOMPARE(small.pixelColor(3, 7), QColor(0xE0, 0x00, 0x00)); // C
-    QCOMPARE(small.pixelColor(0, 2), QColor(0x40, 0x40, 0x40)); // the chip's outline
-    QCOMPARE(small.pixelColor(0, 0).alpha(), 0);
-    QCOMPARE(QApplication::windowIcon().availableSizes(), icon.availableSizes());
-}
-
-void TestMainWindow::errorReportText_data() {
+void TestWindowCommands::errorReportText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter gains a full stop") << "Division by zero"
@@ -583,13 +110,13 @@ void TestMainWindow::errorReportText_data() {
                                        << "";
 }
 
-void TestMainWindow::errorReportText() {
+void TestWindowCommands::errorReportText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(kestrix::errorReportText(message), shown);
 }
 
-void TestMainWindow::typicalRunThenCloseSaves() {
+void TestWindowCommands::typicalRunThenCloseSaves() {
     // LOAD 6, ADD 7, STORE 5, STOP; cells 6 and 7 hold 3 and 4. Typed cell by cell, Tab between.
     const QStringList program = {"00000110", "00010111", "00100101", "11110000",
                                  "00000000", "00000000", "00000011", "00000100"};
@@ -634,7 +161,7 @@ void TestMainWindow::typicalRunThenCloseSaves() {
     QCOMPARE(fileBytes(path), programImage(stored));
 }
 
-void TestMainWindow::stepRunShowsEachStepOverItsState() {
+void TestWindowCommands::stepRunShowsEachStepOverItsState() {
     setCells({{0, "00000110"},
               {1, "00010111"},
               {2, "00100101"},
@@ -693,7 +220,7 @@ void TestMainWindow::stepRunShowsEachStepOverItsState() {
     QCOMPARE(window().focusWidget(), named<QPushButton>("stepbtn"));
 }
 
-void TestMainWindow::divisionErrorLeavesWindowIdle() {
+void TestWindowCommands::divisionErrorLeavesWindowIdle() {
     // LOAD 2, DIV 3 with cell 3 holding 0.
     setCells({{0, "00000010"}, {1, "01010011"}, {2, "00000111"}});
     bool enabledBehind = false;
@@ -732,7 +259,7 @@ void TestMainWindow::divisionErrorLeavesWindowIdle() {
     QCOMPARE(script.seen().size(), 1);
 }
 
-void TestMainWindow::crashOfUnsavedProgram() {
+void TestWindowCommands::crashOfUnsavedProgram() {
     const QString crashFile = home() + QStringLiteral("/cpu1.kxp");
     QFile::remove(crashFile);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -774,7 +301,7 @@ void TestMainWindow::crashOfUnsavedProgram() {
              cell->palette().color(QPalette::Base));
 }
 
-void TestMainWindow::crashOfFiledProgram() {
+void TestWindowCommands::crashOfFiledProgram() {
     QFile::remove(home() + QStringLiteral("/cpu1.kxp"));
     const QString path = home() + QStringLiteral("/filed.KXP");
     ModalScript script;
@@ -807,14 +334,14 @@ void TestMainWindow::crashOfFiledProgram() {
     QVERIFY(!window().isVisible());
 }
 
-void TestMainWindow::crashWhoseSaveFails() {
+void TestWindowCommands::crashWhoseSaveFails() {
     // A home folder that is a plain file: nothing can be created in it.
     const QString notAFolder = home() + QStringLiteral("/plain-file");
     {
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    const HomeFolder homeFolder(notAFolder);
+    const ScopedVariable homeFolder("HOME", QFile::encodeName(notAFolder));
     setCells({{0, "00001000"}});
 
     QImage behind;
@@ -841,7 +368,7 @@ void TestMainWindow::crashWhoseSaveFails() {
     verifyBoxes(grabDiagram(), Qt::red);
 }
 
-void TestMainWindow::fieldsShowTheEndOfEveryRun_data() {
+void TestWindowCommands::fieldsShowTheEndOfEveryRun_data() {
     QTest::addColumn<QString>("last");
     QTest::addColumn<bool>("saveFails");
     QTest::addColumn<QString>("report"); // the error report; %1 is the home folder
@@ -852,17 +379,17 @@ void TestMainWindow::fieldsShowTheEndOfEveryRun_data() {
         << "00001000" << true << "Cannot create file %1/cpu1.kxp.";
 }
 
-void TestMainWindow::fieldsShowTheEndOfEveryRun() {
+void TestWindowCommands::fieldsShowTheEndOfEveryRun() {
     QFETCH(QString, last);
     QFETCH(bool, saveFails);
     QFETCH(QString, report);
     // A home folder that is a plain file: the crash file cannot be created in it.
     const QString notAFolder = home() + QStringLiteral("/plain-file");
-    std::optional<HomeFolder> homeFolder;
+    std::optional<ScopedVariable> homeFolder;
     if (saveFails) {
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        homeFolder.emplace(notAFolder);
+        homeFolder.emplace("HOME", QFile::encodeName(notAFolder));
     }
     // LOAD 6, STORE 5, then the instruction that ends the run; cell 7 holds the divisor 0.
     window().machine().setCell(2, last.toStdString());
@@ -888,7 +415,7 @@ void TestMainWindow::fieldsShowTheEndOfEveryRun() {
     QVERIFY(named<QPushButton>("runbtn")->isEnabled());
 }
 
-void TestMainWindow::enterClickAndAccessKeys_data() {
+void TestWindowCommands::enterClickAndAccessKeys_data() {
     QTest::addColumn<Trigger>("trigger");
     QTest::addColumn<bool>("stepping");
     QTest::addColumn<QString>("cellAfter");
@@ -912,7 +439,7 @@ void TestMainWindow::enterClickAndAccessKeys_data() {
         << "stepbtn";
 }
 
-void TestMainWindow::enterClickAndAccessKeys() {
+void TestWindowCommands::enterClickAndAccessKeys() {
     QFETCH(Trigger, trigger);
     QFETCH(bool, stepping);
     QFETCH(QString, cellAfter);
@@ -972,7 +499,7 @@ void TestMainWindow::enterClickAndAccessKeys() {
     }
 }
 
-void TestMainWindow::loadedLongTextShownWhole() {
+void TestWindowCommands::loadedLongTextShownWhole() {
     // LOAD 5, STORE 4, STOP; cell 5 holds thirteen characters.
     const QString path = home() + QStringLiteral("/long.KXP");
     const QString longText = QStringLiteral("0101010101010");
@@ -996,7 +523,7 @@ void TestMainWindow::loadedLongTextShownWhole() {
     QCOMPARE(named<QLineEdit>("m5")->text(), longText);
 }
 
-void TestMainWindow::editShortcutsInCell() {
+void TestWindowCommands::editShortcutsInCell() {
     machine().setCell(2, "10101010");
     QSignalSpy copies(named<QAction>("Copy1"), &QAction::triggered);
     QSignalSpy pastes(named<QAction>("Paste1"), &QAction::triggered);
@@ -1012,8 +539,8 @@ void TestMainWindow::editShortcutsInCell() {
     QCOMPARE(QString::fromLatin1(machine().cell(3)), QStringLiteral("10101010"));
 }
 
-void TestMainWindow::menuShortcutsFromReferenceWindow() {
-    kestrix::Tref& ref = program_->referenceWindow();
+void TestWindowCommands::menuShortcutsFromReferenceWindow() {
+    kestrix::Tref& ref = program().referenceWindow();
     QTest::keyClick(&window(), Qt::Key_F1);
     QVERIFY(ref.isVisible());
     ref.activateWindow();
@@ -1038,7 +565,7 @@ void TestMainWindow::menuShortcutsFromReferenceWindow() {
     QVERIFY(!window().isVisible());
 }
 
-void TestMainWindow::closeAsksOnlyWhenChanged_data() {
+void TestWindowCommands::closeAsksOnlyWhenChanged_data() {
     QTest::addColumn<bool>("typed");
     QTest::addColumn<bool>("byExit");
     QTest::addColumn<Answer>("answer");
@@ -1050,7 +577,7 @@ void TestMainWindow::closeAsksOnlyWhenChanged_data() {
         << true << false << Answer::enterThenCancel;
 }
 
-void TestMainWindow::closeAsksOnlyWhenChanged() {
+void TestWindowCommands::closeAsksOnlyWhenChanged() {
     QFETCH(bool, typed);
     QFETCH(bool, byExit);
     QFETCH(Answer, answer);
@@ -1094,7 +621,7 @@ void TestMainWindow::closeAsksOnlyWhenChanged() {
     QCOMPARE(window().document().filename(), QStringLiteral("NEW"));
 }
 
-void TestMainWindow::closeWhoseSaveFailsKeepsWindow() {
+void TestWindowCommands::closeWhoseSaveFailsKeepsWindow() {
     // Filed in a folder that then turns into a plain file.
     const QString folder = home() + QStringLiteral("/gone");
     QVERIFY(QDir().mkpath(folder));
@@ -1119,7 +646,7 @@ void TestMainWindow::closeWhoseSaveFailsKeepsWindow() {
     QVERIFY(window().document().changed());
 }
 
-void TestMainWindow::fileDialogsAndNotice() {
+void TestWindowCommands::fileDialogsAndNotice() {
     struct Seen {
         QFileDialog::AcceptMode mode;
         QFileDialog::FileMode fileMode;
@@ -1183,5 +710,5 @@ void TestMainWindow::fileDialogsAndNotice() {
     }
 }
 
-QTEST_MAIN(TestMainWindow)
-#include "test_mainwindow.moc"
+QTEST_MAIN(TestWindowCommands)
+#include "test_windowcommands.moc"

@@ -1,15 +1,14 @@
-// The learner aids beside the main window, on the real windows: what a word means (the fields'
-// tooltips), what the runs did (the Trace window) and the bundled examples to start from.
-#include "check/taskfile.h"
-#include "trace/trace.h"
+// The Trace window beside the real main window: what the runs did, row by row, its commands and
+// its export, compared with kestrix-check's trace of the same program.
 #include "files/programfile.h"
 #include "modalscript.h"
-#include "ui/examples.h"
+#include "trace/trace.h"
+#include "ui/fieldtips.h"
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
 #include "ui/tracewindow.h"
-#include "ui/fieldtips.h"
+#include "windowfixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -30,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -38,16 +36,16 @@
 #include <memory>
 
 using kestrix::MachineState;
-using kestrix::Program;
-using kestrix::TForm1;
 using kestrix::TraceFormat;
 using kestrix::TraceTable;
 using kestrix::TraceWindow;
 using kestrix::WordField;
+using kestrix::test::DesktopPalette;
+using kestrix::test::endsApplication;
+using kestrix::test::fileBytes;
 using kestrix::test::ModalRecord;
 using kestrix::test::ModalScript;
-
-Q_DECLARE_METATYPE(TraceFormat)
+using kestrix::test::WindowFixture;
 
 namespace {
 
@@ -57,53 +55,6 @@ const QStringList typicalProgram = {"00000110", "00010111", "00100101", "1111000
 
 QString examplesFolder() {
     return QStringLiteral(KESTRIX_SOURCE_DIR "/examples");
-}
-
-// Sets HOME for the life of the object: the crash file lands there.
-class HomeFolder {
-public:
-    explicit HomeFolder(const QString& path) : saved_(qgetenv("HOME")) {
-        qputenv("HOME", QFile::encodeName(path));
-    }
-    ~HomeFolder() { qputenv("HOME", saved_); }
-    HomeFolder(const HomeFolder&) = delete;
-    HomeFolder& operator=(const HomeFolder&) = delete;
-
-private:
-    QByteArray saved_;
-};
-
-// The application's palette for the life of the object.
-class PaletteGuard {
-public:
-    explicit PaletteGuard(const QPalette& palette) : saved_(QApplication::palette()) {
-        QApplication::setPalette(palette);
-    }
-    ~PaletteGuard() { QApplication::setPalette(saved_); }
-    PaletteGuard(const PaletteGuard&) = delete;
-    PaletteGuard& operator=(const PaletteGuard&) = delete;
-
-private:
-    QPalette saved_;
-};
-
-// Runs `action` inside the application's event loop, as the program runs; true when the program
-// ended the loop itself (a watchdog ends it otherwise).
-bool endsApplication(const std::function<void()>& action) {
-    QTimer::singleShot(0, qApp, action);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    watchdog.start(10000);
-    return QApplication::exec() == 0;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
 }
 
 QByteArray bytes(const std::string& text) {
@@ -134,15 +85,14 @@ public:
 
 } // namespace
 
-class TestLearnerAids : public QObject {
+Q_DECLARE_METATYPE(TraceFormat)
+
+class TestTraceWindow : public QObject, protected WindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void tooltipsFollowTheirText();
+    void init() { showProgram(); }
+    void cleanup() { closeProgram(); }
 
     void viewMenuAndTraceCommand();
     void traceNeverTakesTheFocus();
@@ -160,30 +110,10 @@ private slots:
     void exportFailureIsReported();
     void keepsTheLastHundredRuns();
 
-    void examplesMenuOrder();
-    void examplesLoad_data();
-    void examplesLoad();
-    void exampleAsksToSaveFirst();
-
 private:
-    TForm1& window() { return program_->mainWindow(); }
     TraceWindow& trace() { return window().traceWindow(); }
     TraceTable& table() { return trace().table(); }
-    MachineState& machine() { return window().machine(); }
-    template <class T> T* named(QObject& parent, const char* name) {
-        T* object = parent.findChild<T*>(QString::fromLatin1(name));
-        if (object == nullptr) {
-            qFatal("no object named %s", name);
-        }
-        return object;
-    }
-    template <class T> T* named(const char* name) { return named<T>(window(), name); }
     QTreeView* traceView() { return named<QTreeView>(trace(), "traceTable"); }
-    void setCells(const QStringList& cells) {
-        for (int i = 0; i < cells.size(); ++i) {
-            machine().setCell(i, cells.at(i).toStdString());
-        }
-    }
     void clickRun() { QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton); }
     QModelIndex lastRun() { return table().index(table().rowCount() - 1, 0); }
     void showTrace() {
@@ -201,82 +131,9 @@ private:
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
     }
-    QString home() const { return home_.path(); }
-
-    QTemporaryDir home_;
-    std::unique_ptr<HomeFolder> homeFolder_;
-    std::unique_ptr<Program> program_;
 };
 
-void TestLearnerAids::initTestCase() {
-    QVERIFY(home_.isValid());
-    homeFolder_ = std::make_unique<HomeFolder>(home_.path());
-}
-
-void TestLearnerAids::init() {
-    program_ = std::make_unique<Program>();
-    program_->show();
-    QVERIFY(QTest::qWaitForWindowActive(&window()));
-}
-
-void TestLearnerAids::cleanup() {
-    program_.reset();
-}
-
-void TestLearnerAids::tooltipsFollowTheirText() {
-    const auto plain = [](const char* text, WordField field) {
-        return QString::fromStdString(kestrix::wordTip(text, field));
-    };
-    const auto rich = [](const char* text, WordField field) {
-        return kestrix::richToolTip(kestrix::wordTip(text, field));
-    };
-    // A tooltip is worked out once the event loop runs again after its field changed.
-    const auto eventLoopRuns = [] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    };
-    auto* m0 = named<QLineEdit>("m0");
-    QCOMPARE(m0->toolTip(), rich("00000000", WordField::cell));
-    QCOMPARE(named<QLabel>("accu1")->toolTip(), rich("00000000", WordField::number));
-
-    // Typed is shown, and the check's completion too; a screen reader reads the same.
-    QTest::keyClick(&window(), Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m0);
-    QTest::keyClicks(m0, QStringLiteral("101"));
-    eventLoopRuns();
-    QCOMPARE(m0->toolTip(), rich("101", WordField::cell));
-    QCOMPARE(m0->accessibleDescription(), plain("101", WordField::cell));
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m0);
-    QVERIFY(accessible != nullptr);
-    QCOMPARE(accessible->text(QAccessible::Description), plain("101", WordField::cell));
-    // Resting the mouse on the cell shows it.
-    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), m0->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(m0, &hover);
-    QCOMPARE(QToolTip::text(), rich("101", WordField::cell));
-    QToolTip::hideText();
-    QTest::keyClick(m0, Qt::Key_Tab);
-    eventLoopRuns();
-    QCOMPARE(m0->text(), QStringLiteral("10100000"));
-    QCOMPARE(m0->toolTip(), rich("10100000", WordField::cell));
-
-    // A store and the registers after a run; a loop's many stores into one cell end in one tip.
-    setCells({"00000101", "00110110", "00100101", "10110000", "11110000", "00001010", "00000001"});
-    eventLoopRuns();
-    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00001010", WordField::cell));
-    clickRun();
-    eventLoopRuns();
-    QCOMPARE(named<QLineEdit>("m5")->accessibleDescription(), plain("00000000", WordField::cell));
-    QCOMPARE(named<QLabel>("cir")->accessibleDescription(),
-             plain("11110000", WordField::instruction));
-    QCOMPARE(named<QLabel>("mrb")->toolTip(), rich("11110000", WordField::instruction));
-    QCOMPARE(named<QLabel>("accu2")->accessibleDescription(), QStringLiteral("00000001 = 1"));
-    QCOMPARE(named<QLabel>("cu")->accessibleDescription(), plain("00001111", WordField::number));
-    QCOMPARE(
-        QAccessible::queryAccessibleInterface(named<QLabel>("pc"))->text(QAccessible::Description),
-        QStringLiteral("00000101 = 5"));
-}
-
-void TestLearnerAids::viewMenuAndTraceCommand() {
+void TestTraceWindow::viewMenuAndTraceCommand() {
     QStringList menus;
     for (QAction* action : window().menuBar()->actions()) {
         menus << action->menu()->objectName();
@@ -311,7 +168,7 @@ void TestLearnerAids::viewMenuAndTraceCommand() {
     QVERIFY(endsApplication([this] { named<QAction>("Exit1")->trigger(); }));
 }
 
-void TestLearnerAids::traceNeverTakesTheFocus() {
+void TestTraceWindow::traceNeverTakesTheFocus() {
     showTrace();
     activateMain();
     setCells(typicalProgram);
@@ -344,7 +201,7 @@ void TestLearnerAids::traceNeverTakesTheFocus() {
     QVERIFY(QApplication::activeWindow() != &trace());
 }
 
-void TestLearnerAids::shortcutsWorkFromTheTrace() {
+void TestTraceWindow::shortcutsWorkFromTheTrace() {
     showTrace();
     traceView()->setFocus();
     QCOMPARE(QApplication::focusWidget(), traceView());
@@ -362,10 +219,10 @@ void TestLearnerAids::shortcutsWorkFromTheTrace() {
     QVERIFY(!window().document().changed()); // no cell had the focus: nothing was pasted
     QTest::keyClick(traceView(), Qt::Key_F1);
     QCOMPARE(references.size(), 1);
-    QVERIFY(program_->referenceWindow().isVisible());
+    QVERIFY(program().referenceWindow().isVisible());
 }
 
-void TestLearnerAids::traceAfterTypicalRun() {
+void TestTraceWindow::traceAfterTypicalRun() {
     setCells(typicalProgram);
     clickRun();
 
@@ -415,14 +272,14 @@ void TestLearnerAids::traceAfterTypicalRun() {
                           "00000111", "*00000010", "00000111", "00000100"}));
 }
 
-void TestLearnerAids::changedTextsStandOut_data() {
+void TestTraceWindow::changedTextsStandOut_data() {
     QTest::addColumn<QColor>("base");
     QTest::addColumn<QColor>("text");
     QTest::newRow("light palette") << QColor(Qt::white) << QColor(Qt::black);
     QTest::newRow("dark palette") << QColor(32, 32, 32) << QColor(230, 230, 230);
 }
 
-void TestLearnerAids::changedTextsStandOut() {
+void TestTraceWindow::changedTextsStandOut() {
     QFETCH(QColor, base);
     QFETCH(QColor, text);
     QPalette palette = QApplication::palette();
@@ -431,7 +288,7 @@ void TestLearnerAids::changedTextsStandOut() {
         palette.setColor(group, QPalette::AlternateBase, base);
         palette.setColor(group, QPalette::Text, text);
     }
-    const PaletteGuard guard(palette);
+    const DesktopPalette guard(palette);
     setCells(typicalProgram);
     clickRun();
     showTrace();
@@ -487,7 +344,7 @@ void TestLearnerAids::changedTextsStandOut() {
     QVERIFY(inkOf(markedWord) > inkOf(plainWord));
 }
 
-void TestLearnerAids::stepRowsGrowOnePerMessage() {
+void TestTraceWindow::stepRowsGrowOnePerMessage() {
     // Earlier runs fill more than the window shows, so the newest row needs scrolling to.
     setCells(typicalProgram);
     for (int i = 0; i < 5; ++i) {
@@ -540,13 +397,13 @@ void TestLearnerAids::stepRowsGrowOnePerMessage() {
     QVERIFY(named<QMenu>("OpenExample1")->menuAction()->isEnabled());
 }
 
-void TestLearnerAids::crashRowShownWithCrashText_data() {
+void TestTraceWindow::crashRowShownWithCrashText_data() {
     QTest::addColumn<bool>("stepping");
     QTest::newRow("Run") << false;
     QTest::newRow("Step") << true;
 }
 
-void TestLearnerAids::crashRowShownWithCrashText() {
+void TestTraceWindow::crashRowShownWithCrashText() {
     QFETCH(bool, stepping);
     setCells({"00001000"}); // LOAD 8: no such cell
     showTrace();
@@ -576,7 +433,7 @@ void TestLearnerAids::crashRowShownWithCrashText() {
                                   "instruction and 0 jumps."}}));
 }
 
-void TestLearnerAids::divisionEndsTheRun() {
+void TestTraceWindow::divisionEndsTheRun() {
     // LOAD 2, DIV 3 with cell 3 holding 0: the division's row, then how it ended.
     setCells({"00000010", "01010011", "00000111"});
     ModalScript script;
@@ -590,7 +447,7 @@ void TestLearnerAids::divisionEndsTheRun() {
              QStringList{"Division by zero ended the run after 2 instructions and 0 jumps."});
 }
 
-void TestLearnerAids::clearEmptiesTheTable() {
+void TestTraceWindow::clearEmptiesTheTable() {
     setCells(typicalProgram);
     clickRun();
     clickRun();
@@ -606,7 +463,7 @@ void TestLearnerAids::clearEmptiesTheTable() {
     QCOMPARE(table().rowCount(table().index(0, 0)), 5);
 }
 
-void TestLearnerAids::exportWritesTheShownRuns_data() {
+void TestTraceWindow::exportWritesTheShownRuns_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<TraceFormat>("format");
     QTest::addColumn<QString>("checkFormat");
@@ -615,7 +472,7 @@ void TestLearnerAids::exportWritesTheShownRuns_data() {
     QTest::newRow("HTML page") << "trace.html" << TraceFormat::html << "html";
 }
 
-void TestLearnerAids::exportWritesTheShownRuns() {
+void TestTraceWindow::exportWritesTheShownRuns() {
     QFETCH(QString, name);
     QFETCH(TraceFormat, format);
     QFETCH(QString, checkFormat);
@@ -654,7 +511,7 @@ void TestLearnerAids::exportWritesTheShownRuns() {
     QCOMPARE(written, check.readAllStandardOutput());
 }
 
-void TestLearnerAids::exportFailureIsReported() {
+void TestTraceWindow::exportFailureIsReported() {
     setCells(typicalProgram);
     clickRun();
     showTrace();
@@ -678,7 +535,7 @@ void TestLearnerAids::exportFailureIsReported() {
     QVERIFY(trace().isVisible());
 }
 
-void TestLearnerAids::keepsTheLastHundredRuns() {
+void TestTraceWindow::keepsTheLastHundredRuns() {
     // Each run loads its own number from cell 6 and stops.
     setCells({"00000110", "11110000"});
     for (int i = 1; i <= TraceTable::runLimit + 1; ++i) {
@@ -697,92 +554,14 @@ void TestLearnerAids::keepsTheLastHundredRuns() {
     QCOMPARE(table().index(0, TraceTable::accu1, last).data().toString(),
              QString::fromStdString(kestrix::bintostr8(101)));
     QCOMPARE(table().runs().size(), std::size_t(TraceTable::runLimit));
-    QCOMPARE(QString::fromStdString(table().runs().front().row(0).registers[6]),
-             QStringLiteral("00000010"));
+    QCOMPARE(
+        QString::fromStdString(table().runs().front().row(0).registers[static_cast<std::size_t>(
+            kestrix::Register::accu1)]),
+        QStringLiteral("00000010"));
     // Shown, after all that.
     showTrace();
     QVERIFY(traceView()->isExpanded(last));
 }
 
-void TestLearnerAids::examplesMenuOrder() {
-    QStringList items;
-    for (QAction* action : named<QMenu>("File1")->actions()) {
-        items << (action->menu() != nullptr ? action->menu()->objectName() : action->objectName());
-    }
-    QCOMPARE(items, (QStringList{"New1", "N3", "Open1", "OpenExample1", "N2", "Save1", "SaveAs1",
-                                 "N1", "Exit1"}));
-    auto* examples = named<QMenu>("OpenExample1");
-    QCOMPARE(examples->title(), QStringLiteral("Open &Example"));
-    example(QStringLiteral("ADD"));
-    QStringList titles;
-    for (QAction* action : examples->actions()) {
-        titles << action->text();
-    }
-    QVERIFY(!titles.isEmpty());
-    QStringList sorted = titles;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    QCOMPARE(titles, sorted);
-}
-
-void TestLearnerAids::examplesLoad_data() {
-    QTest::addColumn<QString>("name");
-    QDir folder(examplesFolder());
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.KXP")}, QDir::Files)) {
-        QTest::newRow(qPrintable(file.completeBaseName())) << file.completeBaseName();
-    }
-}
-
-void TestLearnerAids::examplesLoad() {
-    QFETCH(QString, name);
-    QAction* action = example(name);
-    const QString source = examplesFolder() + QLatin1Char('/') + name;
-    QCOMPARE(action->text(),
-             QString::fromStdString(kestrix::readTask(source + QStringLiteral(".toml")).title));
-
-    const std::array<kestrix::WordText, kestrix::cellCount> cells =
-        kestrix::readProgram(source + QStringLiteral(".KXP"));
-    ModalScript script;
-    action->trigger();
-    QCOMPARE(script.seen().size(), 0); // unchanged: nothing to ask
-    for (int i = 0; i < kestrix::cellCount; ++i) {
-        const QString expected = QString::fromStdString(cells.at(static_cast<std::size_t>(i)));
-        QCOMPARE(QString::fromLatin1(machine().cell(i)), expected);
-        QCOMPARE(named<QLineEdit>(qPrintable(QStringLiteral("m%1").arg(i)))->text(), expected);
-    }
-    QCOMPARE(window().document().filename(), QStringLiteral("NEW"));
-    QVERIFY(!window().document().changed());
-
-    // Save asks for a name, proposing the example's.
-    QString proposed;
-    script.then([&proposed](QWidget* dialog) {
-        proposed = qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
-        ModalScript::cancelDialog()(dialog);
-    });
-    named<QAction>("Save1")->trigger();
-    QCOMPARE(script.seen().size(), 1);
-    QCOMPARE(script.seen().at(0).title, QStringLiteral("Save CPU Program"));
-    QCOMPARE(QFileInfo(proposed).fileName(), name + QStringLiteral(".KXP"));
-}
-
-void TestLearnerAids::exampleAsksToSaveFirst() {
-    QTest::keyClick(&window(), Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
-    QVERIFY(window().document().changed());
-    ModalScript script;
-    script.then(ModalScript::click(QMessageBox::No));
-    example(QStringLiteral("ADD"))->trigger();
-    QCOMPARE(script.seen().size(), 1);
-    QCOMPARE(script.seen().at(0).title, QStringLiteral("Confirm"));
-    QCOMPARE(script.seen().at(0).text, QStringLiteral("Save changes to your program?"));
-    for (int i = 0; i < kestrix::cellCount; ++i) {
-        QCOMPARE(QString::fromLatin1(machine().cell(i)), typicalProgram.at(i));
-    }
-    QCOMPARE(window().document().filename(), QStringLiteral("NEW"));
-    QVERIFY(!window().document().changed());
-}
-
-QTEST_MAIN(TestLearnerAids)
-#include "test_learneraids.moc"
+QTEST_MAIN(TestTraceWindow)
+#include "test_tracewindow.moc"

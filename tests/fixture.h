@@ -4,8 +4,9 @@
 #include <QTest>
 #include <string>
 
-// Compares produced bytes with an expected file of tests/check/. With KESTRIX_UPDATE_FIXTURES
-// set, writes the file instead, for review in the diff before it is committed.
+// Compares produced bytes with an expected file under the test's KESTRIX_CHECK_CASES folder. With
+// KESTRIX_UPDATE_FIXTURES set, writes the file instead, for review in the diff before it is
+// committed.
 inline bool matchesFixture(const QString& relativePath, const std::string& actual) {
     const QString path = QStringLiteral(KESTRIX_CHECK_CASES "/") + relativePath;
     QFile file(path);

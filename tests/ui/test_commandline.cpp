@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-class TestStartUp : public QObject {
+class TestCommandLine : public QObject {
     Q_OBJECT
 
 private slots:
@@ -82,15 +82,15 @@ private:
     std::unique_ptr<Program> program_;
 };
 
-void TestStartUp::init() {
+void TestCommandLine::init() {
     QVERIFY(dir_.isValid());
 }
 
-void TestStartUp::cleanup() {
+void TestCommandLine::cleanup() {
     program_.reset();
 }
 
-void TestStartUp::commandLine_data() {
+void TestCommandLine::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<CommandLine::Action>("action");
     QTest::addColumn<QString>("text");
@@ -135,7 +135,7 @@ void TestStartUp::commandLine_data() {
                                << "kestrix-cpu: one program file at most, not 2.\n" + usage << "";
 }
 
-void TestStartUp::commandLine() {
+void TestCommandLine::commandLine() {
     QFETCH(QStringList, arguments);
     QFETCH(CommandLine::Action, action);
     QFETCH(QString, text);
@@ -149,7 +149,7 @@ void TestStartUp::commandLine() {
              programFile.isEmpty() ? QString() : dir_.path() + QLatin1Char('/') + programFile);
 }
 
-void TestStartUp::namedProgramOpens() {
+void TestCommandLine::namedProgramOpens() {
     const QStringList program = {"00010110", "00100111", "00110101", "11110000",
                                  "00000000", "00000000", "00000011", "00000100"};
     const QString path =
@@ -165,7 +165,7 @@ void TestStartUp::namedProgramOpens() {
     QCOMPARE(QApplication::focusWidget(), window().findChild<QPushButton*>("runbtn"));
 }
 
-void TestStartUp::refusedProgramStartsNew() {
+void TestCommandLine::refusedProgramStartsNew() {
     const QString path = writeFile(QStringLiteral("OLD.KXP"),
                                    "Kestrix : CPU : MS Contents\r\n2\r\n11110000\r\n00000001");
     ModalScript script;
@@ -184,7 +184,7 @@ void TestStartUp::refusedProgramStartsNew() {
     QVERIFY(!window().document().changed());
 }
 
-void TestStartUp::unreadableProgramReported() {
+void TestCommandLine::unreadableProgramReported() {
     const QString path = dir_.filePath(QStringLiteral("GONE.KXP"));
     ModalScript script;
     script.then(ModalScript::click(QMessageBox::Ok));
@@ -199,11 +199,11 @@ void TestStartUp::unreadableProgramReported() {
     QVERIFY(!window().document().changed());
 }
 
-void TestStartUp::desktopName() {
+void TestCommandLine::desktopName() {
     start({});
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(KESTRIX_APP_ID));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(KESTRIX_VERSION));
 }
 
-QTEST_MAIN(TestStartUp)
-#include "test_startup.moc"
+QTEST_MAIN(TestCommandLine)
+#include "test_commandline.moc"

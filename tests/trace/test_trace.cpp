@@ -1,8 +1,7 @@
 // The trace recorder on real runs, and the five table formats byte for byte.
-#include "trace/trace.h"
-#include "check/runner.h"
 #include "cpu/instructions.h"
 #include "fixture.h"
+#include "trace/trace.h"
 
 #include <QTest>
 #include <array>
