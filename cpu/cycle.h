@@ -21,13 +21,6 @@ public:
     virtual void showstep(std::string_view message) = 0;
 };
 
-// The front end of a run straight through, as Run starts it: no step messages.
-class StraightRun final : public CycleFrontEnd {
-public:
-    bool stepmode() override { return false; }
-    void showstep(std::string_view) override {}
-};
-
 // How a run went. The caller acts on a crash or a division by zero once run has returned: the
 // run writes nothing after either.
 struct RunResult {

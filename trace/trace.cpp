@@ -457,6 +457,14 @@ TraceRun TraceRecorder::take() {
 }
 
 TraceRun traceProgram(const ProgramCells& program) {
+    // A run straight through, as Run starts it: no step messages. (Kept out of the cycle's
+    // header: a front end the cycle's code can see invites the compiler to guess it at every
+    // step mode question.)
+    class StraightRun final : public CycleFrontEnd {
+    public:
+        bool stepmode() override { return false; }
+        void showstep(std::string_view) override {}
+    };
     MachineState state;
     loadCells(state, program);
     StraightRun frontEnd;
