@@ -40,6 +40,13 @@ inline constexpr Colour outlineColour{0, 0, 0};    // the one-pixel outline of a
 // Every text on a unit box: the boxes are white or red whatever the palette, so a dark desktop's
 // light window-text colour would all but vanish on them.
 inline constexpr Colour unitTextColour{0, 0, 0};
+// The bars in the colours a colour-blind learner tells apart (View > Colour-Blind Safe Paths):
+// their distances under simulated protan, deutan and tritan vision stay above 40 in CAM02-UCS,
+// and each kind has a dash pattern of its own as well, so that no path is told by colour alone.
+inline constexpr Colour safeDataPathColour{0, 0, 128};
+inline constexpr Colour safeAddressPathColour{86, 180, 233};
+inline constexpr Colour safeControlPathColour{213, 94, 0};
+inline constexpr Colour pathGapColour{255, 255, 255}; // between a safe bar's dashes
 // A text of the trace table that changed against the row before, bold as well: one colour for a
 // light base, one for a dark one, each well apart from its base.
 inline constexpr Colour traceChangeOnLight{176, 48, 0};
@@ -47,6 +54,52 @@ inline constexpr Colour traceChangeOnDark{255, 176, 80};
 
 // The window's client area, below the menu bar, in device-independent pixels.
 inline constexpr Size clientSize{442, 305};
+
+// The three paths a bar belongs to.
+enum class PathKind { data, address, control };
+
+// How the bars are drawn: in the colours described to the learner, or in the colour-blind safe
+// colours with their dashes.
+enum class PathLook { described, safe };
+
+// A bar's ink: its colour, and along its length `dash` pixels of it then `gap` pixels of
+// pathGapColour, counted from the diagram's edge; a gap of 0 is a solid bar.
+struct PathStyle {
+    Colour colour;
+    int dash = 0;
+    int gap = 0;
+};
+
+constexpr PathStyle pathStyle(PathKind kind, PathLook look) {
+    const bool safe = look == PathLook::safe;
+    switch (kind) {
+    case PathKind::data:
+        return {safe ? safeDataPathColour : dataPathColour};
+    case PathKind::address:
+        return safe ? PathStyle{safeAddressPathColour, 6, 3} : PathStyle{addressPathColour};
+    case PathKind::control:
+        return safe ? PathStyle{safeControlPathColour, 3, 3} : PathStyle{controlPathColour};
+    }
+    return {};
+}
+
+// Whether the pixel `along` pixels from the diagram's edge, along a bar's length, is inked.
+constexpr bool inked(const PathStyle& style, int along) {
+    return style.gap == 0 || along % (style.dash + style.gap) < style.dash;
+}
+
+// What a bar is called, in its tooltip and to a screen reader.
+constexpr std::string_view pathName(PathKind kind) {
+    switch (kind) {
+    case PathKind::data:
+        return "data path";
+    case PathKind::address:
+        return "address path";
+    case PathKind::control:
+        return "control path";
+    }
+    return {};
+}
 
 enum class DiagramKind {
     box,     // a unit box: filled, with a one-pixel outline
@@ -62,9 +115,9 @@ struct DiagramItem {
     DiagramKind kind;
     std::string_view name; // the designer's name: Shape1, Label3, mar...
     Rect rect;
-    std::string_view text = {};   // a caption or address; for a field, its unit's caption
-    Colour colour = {};           // a bar's path colour
-    Register reg = Register::mar; // a field's register
+    std::string_view text = {};     // a caption or address; for a field, its unit's caption
+    PathKind path = PathKind::data; // a bar's path
+    Register reg = Register::mar;   // a field's register
 };
 
 namespace item {
@@ -87,8 +140,8 @@ constexpr DiagramItem field(Register reg, int x, int y) {
     const RegisterName& names = registerName(reg);
     return {DiagramKind::field, names.key, Rect{x, y, 0, 0}, names.unit, {}, reg};
 }
-constexpr DiagramItem bar(std::string_view name, Colour colour, int x, int y, int w, int h) {
-    return {DiagramKind::bar, name, Rect{x, y, w, h}, {}, colour};
+constexpr DiagramItem bar(std::string_view name, PathKind path, int x, int y, int w, int h) {
+    return {DiagramKind::bar, name, Rect{x, y, w, h}, {}, path};
 }
 
 } // namespace item
@@ -134,23 +187,23 @@ inline constexpr auto diagramItems = [] {
         field(Register::accu1, 56, 136),
         caption("Label16", Register::accu1, 24, 124),
         caption("Label17", Register::accu2, 24, 172),
-        bar("Shape11", dataPathColour, 256, 232, 41, 9), // MWB to the store
-        bar("Shape12", dataPathColour, 256, 192, 41, 9), // MRB to the store
-        bar("Shape13", dataPathColour, 64, 232, 97, 9),  // ALU down and right to MWB
-        bar("Shape14", dataPathColour, 64, 216, 9, 25),
-        bar("Shape15", dataPathColour, 200, 152, 9, 25),   // CIR to MRB
-        bar("Shape16", dataPathColour, 120, 128, 41, 9),   // ALU to CIR
-        bar("Shape17", addressPathColour, 240, 56, 9, 57), // CIR up and across to MAR
-        bar("Shape18", addressPathColour, 256, 16, 41, 9), // PC/SCR to MAR
-        bar("Shape19", addressPathColour, 240, 56, 41, 9),
-        bar("Shape20", addressPathColour, 272, 32, 25, 9),
-        bar("Shape21", addressPathColour, 272, 32, 9, 33),
-        bar("Shape22", addressPathColour, 344, 48, 9, 9),  // MAR to the store
-        bar("Shape23", controlPathColour, 128, 24, 33, 9), // CU to PC/SCR
-        bar("Shape24", controlPathColour, 168, 56, 9, 57), // CU down and across to CIR
-        bar("Shape25", controlPathColour, 56, 48, 9, 49),  // CU to the ALU
-        bar("Shape26", controlPathColour, 96, 56, 81, 9),
-        bar("Shape27", controlPathColour, 96, 48, 9, 17),
+        bar("Shape11", PathKind::data, 256, 232, 41, 9), // MWB to the store
+        bar("Shape12", PathKind::data, 256, 192, 41, 9), // MRB to the store
+        bar("Shape13", PathKind::data, 64, 232, 97, 9),  // ALU down and right to MWB
+        bar("Shape14", PathKind::data, 64, 216, 9, 25),
+        bar("Shape15", PathKind::data, 200, 152, 9, 25),   // CIR to MRB
+        bar("Shape16", PathKind::data, 120, 128, 41, 9),   // ALU to CIR
+        bar("Shape17", PathKind::address, 240, 56, 9, 57), // CIR up and across to MAR
+        bar("Shape18", PathKind::address, 256, 16, 41, 9), // PC/SCR to MAR
+        bar("Shape19", PathKind::address, 240, 56, 41, 9),
+        bar("Shape20", PathKind::address, 272, 32, 25, 9),
+        bar("Shape21", PathKind::address, 272, 32, 9, 33),
+        bar("Shape22", PathKind::address, 344, 48, 9, 9),  // MAR to the store
+        bar("Shape23", PathKind::control, 128, 24, 33, 9), // CU to PC/SCR
+        bar("Shape24", PathKind::control, 168, 56, 9, 57), // CU down and across to CIR
+        bar("Shape25", PathKind::control, 56, 48, 9, 49),  // CU to the ALU
+        bar("Shape26", PathKind::control, 96, 56, 81, 9),
+        bar("Shape27", PathKind::control, 96, 48, 9, 17),
     };
 }();
 
@@ -160,5 +213,25 @@ constexpr Rect cellRect(int cell) {
 }
 inline constexpr Rect runButtonRect{8, 272, 89, 25};
 inline constexpr Rect stepButtonRect{104, 272, 89, 25};
+
+// The zoom steps of View > Zoom In and Zoom Out, in percent; 100 is the diagram as laid out.
+inline constexpr std::array zoomSteps{100, 125, 150, 175, 200, 250, 300};
+
+// A length or place of the layout at a zoom in percent, rounded to a whole pixel. Rectangles
+// are zoomed by their edges, so that items that meet in the layout meet at every zoom, and every
+// edge lies on a whole pixel: the zoomed diagram stays crisp.
+constexpr int zoomed(int length, int percent) {
+    const int scaled = length * percent;
+    return scaled >= 0 ? (scaled + 50) / 100 : -((-scaled + 50) / 100);
+}
+constexpr Rect zoomed(Rect r, int percent) {
+    const int left = zoomed(r.x, percent);
+    const int top = zoomed(r.y, percent);
+    return {left, top, zoomed(r.x + r.width, percent) - left,
+            zoomed(r.y + r.height, percent) - top};
+}
+constexpr Size zoomed(Size s, int percent) {
+    return {zoomed(s.width, percent), zoomed(s.height, percent)};
+}
 
 } // namespace kestrix

@@ -1,14 +1,16 @@
 #include "fonts.h"
 
+#include "layout/diagram.h"
+
 #include <QStringList>
 
 namespace kestrix {
 
-QFont windowFont() {
+QFont windowFont(int zoomPercent) {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(11);
+    font.setPixelSize(zoomed(11, zoomPercent));
     font.setWeight(QFont::Normal);
     return font;
 }

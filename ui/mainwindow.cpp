@@ -153,6 +153,7 @@ private:
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), document_(state_, *this), trace_(std::make_unique<TraceWindow>()) {
+    view_ = loadViewChoices();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
     setWindowIcon(applicationIcon());
@@ -165,6 +166,9 @@ TForm1::TForm1(QWidget* parent)
     buildDiagram();
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    connect(this, &TForm1::zoomChanged, trace_.get(),
+            [this](int z) { trace_->setFont(windowFont(z)); });
+    applyZoom(view_.zoomPercent);
 
     // The fields are views of the machine: a write of the machine shows at once, or during a
     // run at the next moment the user can see it.
@@ -218,6 +222,7 @@ void TForm1::buildDiagram() {
     for (QPushButton* button : {runbtn_, stepbtn_}) {
         button->setAutoDefault(true); // Enter presses the button that has the focus
     }
+    buttonIcons_ = runbtn_->iconSize();
     connect(runbtn_, &QPushButton::clicked, this, &TForm1::runbtnClick);
     connect(stepbtn_, &QPushButton::clicked, this, &TForm1::stepbtnClick);
 
@@ -287,6 +292,22 @@ void TForm1::buildMenus() {
     QMenu* view = menu(QStringLiteral("&View"), QStringLiteral("View1"));
     item(view, QStringLiteral("&Trace"), QStringLiteral("Trace1"), &TForm1::Trace1Click,
          QKeySequence(Qt::CTRL | Qt::Key_T));
+    separator(view, QStringLiteral("N5"));
+    ZoomIn1_ = item(view, QStringLiteral("Zoom &In"), QStringLiteral("ZoomIn1"),
+                    &TForm1::ZoomIn1Click, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    // Ctrl+= as well: the plus sign shares its key with "=" on most keyboards.
+    ZoomIn1_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut1_ = item(view, QStringLiteral("Zoom &Out"), QStringLiteral("ZoomOut1"),
+                     &TForm1::ZoomOut1Click, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    item(view, QStringLiteral("&Actual Size"), QStringLiteral("ZoomReset1"),
+         &TForm1::ZoomReset1Click, QKeySequence(Qt::CTRL | Qt::Key_0));
+    separator(view, QStringLiteral("N6"));
+    SafePaths1_ = item(view, QStringLiteral("Colour-Blind &Safe Paths"),
+                       QStringLiteral("SafePaths1"), &TForm1::SafePaths1Click);
+    SafePaths1_->setCheckable(true);
+    SafePaths1_->setChecked(view_.pathLook == PathLook::safe);
+    diagram_->setPathLook(view_.pathLook);
 
     QMenu* help = menu(QStringLiteral("&Help"), QStringLiteral("Help1"));
     item(help, QStringLiteral("&Machine Code Reference"), QStringLiteral("MachineCodeReference1"),
@@ -538,6 +559,61 @@ void TForm1::About1Click() {
 
 void TForm1::Trace1Click() {
     trace_->showTrace(*this);
+}
+
+void TForm1::SafePaths1Click() {
+    view_.pathLook = SafePaths1_->isChecked() ? PathLook::safe : PathLook::described;
+    diagram_->setPathLook(view_.pathLook);
+    saveViewChoices(view_);
+}
+
+void TForm1::ZoomIn1Click() {
+    applyZoom(zoomStepAfter(view_.zoomPercent, 1));
+}
+
+void TForm1::ZoomOut1Click() {
+    applyZoom(zoomStepAfter(view_.zoomPercent, -1));
+}
+
+void TForm1::ZoomReset1Click() {
+    applyZoom(zoomSteps.front());
+}
+
+void TForm1::applyZoom(int percent) {
+    const bool changed = percent != view_.zoomPercent;
+    view_.zoomPercent = percent;
+    // Every place and size comes from the layout times the zoom, and every font by its pixel
+    // size, so that each step is as sharp as the diagram at 100 %.
+    const QFont font = windowFont(percent);
+    setFont(font);
+    diagram_->setZoom(percent);
+    for (const DiagramItem& item : diagramItems) {
+        if (item.kind == DiagramKind::field) {
+            QLabel* field = registerFields_.at(static_cast<std::size_t>(item.reg));
+            field->setFont(font);
+            field->move(toQt(item.rect, percent).topLeft());
+            field->adjustSize();
+        }
+    }
+    wordFieldSizes_.fill(QSize()); // sized in the font of another zoom
+    for (int i = 0; i < cellCount; ++i) {
+        CellEdit* cell = cells_.at(static_cast<std::size_t>(i));
+        cell->setFont(font);
+        cell->setGeometry(toQt(cellRect(i), percent));
+    }
+    runbtn_->setGeometry(toQt(runButtonRect, percent));
+    stepbtn_->setGeometry(toQt(stepButtonRect, percent));
+    for (QPushButton* button : {runbtn_, stepbtn_}) {
+        button->setIconSize(
+            QSize(zoomed(buttonIcons_.width(), percent), zoomed(buttonIcons_.height(), percent)));
+    }
+    ZoomIn1_->setEnabled(percent != zoomSteps.back());
+    ZoomOut1_->setEnabled(percent != zoomSteps.front());
+    layout()->activate(); // the window takes its new fixed size now
+    if (changed) {
+        saveViewChoices(view_);
+    }
+    emit zoomChanged(percent);
 }
 
 void TForm1::m0Exit() {

@@ -3,6 +3,7 @@
 #include "cpu/cycle.h"
 #include "cpu/machine.h"
 #include "files/document.h"
+#include "ui/viewsettings.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -42,6 +43,8 @@ public:
     Document& document() { return document_; }
     // Every run and step is traced there; the Trace command shows it.
     TraceWindow& traceWindow() { return *trace_; }
+    // View > Zoom: the window and the aids at this zoom in percent.
+    int zoom() const { return view_.zoomPercent; }
 
     // Opens a program file as File, Open does once its dialog has given the path.
     void openProgram(const QString& path);
@@ -59,6 +62,8 @@ signals:
     // The Help menu's windows belong to the application, not to this window.
     void referenceRequested();
     void aboutRequested();
+    // The aids follow the window's zoom, in percent.
+    void zoomChanged(int percent);
 
 protected:
     // FormClose: the save question; a save that fails keeps the window open. A close that goes
@@ -95,6 +100,12 @@ private:
     void OnlineManual1Click();
     void About1Click();
     void Trace1Click();
+    void SafePaths1Click();
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ZoomReset1Click();
+    // The diagram, its fields and the buttons at the zoom of view_; the window's size follows.
+    void applyZoom(int percent);
     void m0Exit();
 
     // Shows the registers' current texts; the cells show theirs as they change, or during a run
@@ -115,6 +126,11 @@ private:
     QPushButton* stepbtn_ = nullptr;
     QAction* New1_ = nullptr;
     QAction* Open1_ = nullptr;
+    QAction* ZoomIn1_ = nullptr;
+    QAction* ZoomOut1_ = nullptr;
+    QAction* SafePaths1_ = nullptr;
+    ViewChoices view_;  // the View menu's choices, as saved
+    QSize buttonIcons_; // the buttons' glyph size at 100 %
     CellExitWatcher* cellExitWatcher_ = nullptr;
     FieldTips* fieldTips_ = nullptr; // what each field's word means, as its tooltip
 

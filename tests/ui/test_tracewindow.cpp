@@ -142,7 +142,13 @@ void TestTraceWindow::viewMenuAndTraceCommand() {
     auto* view = named<QMenu>("View1");
     QCOMPARE(view->title(), QStringLiteral("&View"));
     auto* traceCommand = named<QAction>("Trace1");
-    QCOMPARE(view->actions(), QList<QAction*>{traceCommand});
+    QStringList viewActions;
+    for (QAction* action : view->actions()) {
+        viewActions << action->objectName();
+    }
+    QCOMPARE(viewActions, (QStringList{"Trace1", "N5", "ZoomIn1", "ZoomOut1", "ZoomReset1", "N6",
+                                       "SafePaths1"}));
+    QCOMPARE(view->actions().constFirst(), traceCommand);
     QCOMPARE(traceCommand->text(), QStringLiteral("&Trace"));
     QCOMPARE(traceCommand->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
 
