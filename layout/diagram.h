@@ -46,7 +46,7 @@ inline constexpr Colour unitTextColour{0, 0, 0};
 inline constexpr Colour safeDataPathColour{0, 0, 128};
 inline constexpr Colour safeAddressPathColour{86, 180, 233};
 inline constexpr Colour safeControlPathColour{213, 94, 0};
-inline constexpr Colour pathGapColour{255, 255, 255}; // between a safe bar's dashes
+inline constexpr Colour pathGapColour{0, 0, 0}; // between a safe bar's dashes
 // A text of the trace table that changed against the row before, bold as well: one colour for a
 // light base, one for a dark one, each well apart from its base.
 inline constexpr Colour traceChangeOnLight{176, 48, 0};

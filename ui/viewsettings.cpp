@@ -9,7 +9,7 @@ namespace kestrix {
 
 namespace {
 
-// $XDG_CONFIG_HOME/<application id>/view.conf, by default ~/.config.
+// $XDG_CONFIG_HOME/<application id>/view.ini, by default ~/.config.
 QSettings viewSettings() {
     return {QSettings::IniFormat, QSettings::UserScope, applicationId(), QStringLiteral("view")};
 }

@@ -24,16 +24,20 @@
 
 namespace kestrix::test {
 
-// A scratch folder that is HOME for the life of the object.
+// A scratch folder that is HOME for the life of the object, with its config folder (where the
+// View menu's choices are kept) inside it.
 class ScratchHome {
 public:
-    ScratchHome() : variable_("HOME", QFile::encodeName(folder_.path())) {}
+    ScratchHome()
+        : variable_("HOME", QFile::encodeName(folder_.path())),
+          config_("XDG_CONFIG_HOME", QFile::encodeName(folder_.filePath(".config"))) {}
     bool isValid() const { return folder_.isValid(); }
     QString path() const { return folder_.path(); }
 
 private:
     QTemporaryDir folder_;
     ScopedVariable variable_;
+    ScopedVariable config_;
 };
 
 // A test class derives from this after QObject; its init() calls showProgram() and its
