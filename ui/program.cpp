@@ -34,6 +34,9 @@ Program::Program()
     QObject::connect(form1_.get(), &TForm1::referenceRequested, ref_.get(),
                      [this] { ref_->showReference(form1_.get()); });
     QObject::connect(form1_.get(), &TForm1::aboutRequested, about_.get(), &Tabout::showAbout);
+    // The reference sheet follows the main window's zoom.
+    ref_->setZoom(form1_->zoom());
+    QObject::connect(form1_.get(), &TForm1::zoomChanged, ref_.get(), &Tref::setZoom);
 }
 
 Program::~Program() = default;

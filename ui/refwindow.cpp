@@ -1,6 +1,7 @@
 #include "refwindow.h"
 
 #include "cpu/instructions.h"
+#include "layout/diagram.h"
 #include "ui/fonts.h"
 #include "ui/latin1.h"
 
@@ -52,12 +53,12 @@ static_assert(std::ranges::all_of(referenceRows, [](const ReferenceRow& row) {
 }));
 
 // A transparent plain-text label that sizes itself to its text; with a wrap width it keeps that
-// width and grows in height.
-QLabel* addLabel(QWidget* window, const QString& text, int x, int y, int wrapWidth = 0) {
+// width and grows in height. Places and widths are the layout's, zoomed.
+QLabel* addLabel(QWidget* window, const QString& text, int x, int y, int zoom, int layoutWrap = 0) {
     auto* label = new QLabel(text, window);
     label->setTextFormat(Qt::PlainText);
-    label->move(x, y);
-    if (wrapWidth > 0) {
+    label->move(zoomed(x, zoom), zoomed(y, zoom));
+    if (const int wrapWidth = zoomed(layoutWrap, zoom); wrapWidth > 0) {
         label->setWordWrap(true);
         label->resize(wrapWidth, label->heightForWidth(wrapWidth));
     } else {
@@ -70,12 +71,13 @@ QLabel* addLabel(QWidget* window, const QString& text, int x, int y, int wrapWid
 // and the sheet was laid out for its widths: the store row keeps to one line in its 277 pixels and
 // the load row ends inside the window. A wider face is set a little closer until the store row
 // fits again, so no row runs into the next one.
-QFont sheetFont() {
-    QFont font = windowFont();
+QFont sheetFont(int zoom) {
+    QFont font = windowFont(zoom);
     const ReferenceRow& store = referenceRows[1];
     const QString text = store.meaning();
-    for (int spacing = 99;
-         spacing >= 90 && QFontMetrics(font).horizontalAdvance(text) > store.wrapWidth; --spacing) {
+    const int wrapWidth = zoomed(store.wrapWidth, zoom);
+    for (int spacing = 99; spacing >= 90 && QFontMetrics(font).horizontalAdvance(text) > wrapWidth;
+         --spacing) {
         font.setLetterSpacing(QFont::PercentageSpacing, spacing);
     }
     return font;
@@ -98,22 +100,41 @@ void Tref::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
+void Tref::setZoom(int percent) {
+    if (percent == zoom_) {
+        return;
+    }
+    zoom_ = percent;
+    if (area_ == nullptr) {
+        return; // built at this zoom when first shown
+    }
+    delete layout();
+    delete area_;
+    area_ = nullptr;
+    buildSheet();
+    fitScreen(nullptr);
+}
+
+QSize Tref::zoomedSheet() const {
+    return {zoomed(sheetSize.width(), zoom_), zoomed(sheetSize.height(), zoom_)};
+}
+
 void Tref::buildSheet() {
-    setFont(sheetFont());
+    setFont(sheetFont(zoom_));
     // The sheet fills the window exactly; the scroll bars show only on a screen too small for it.
     area_ = new QScrollArea(this);
     area_->setFrameShape(QFrame::NoFrame);
     area_->viewport()->setBackgroundRole(QPalette::Button);
     auto* sheet = new QWidget(area_);
-    sheet->setFixedSize(sheetSize);
+    sheet->setFixedSize(zoomedSheet());
     for (const auto& [x, text] : {std::pair{8, "Command"}, std::pair{88, "Meaning"}}) {
-        QLabel* heading = addLabel(sheet, QString::fromLatin1(text), x, 8);
-        heading->setFont(blackFont(11));
+        QLabel* heading = addLabel(sheet, QString::fromLatin1(text), x, 8, zoom_);
+        heading->setFont(blackFont(zoomed(11, zoom_)));
         heading->adjustSize();
     }
     for (const ReferenceRow& row : referenceRows) {
-        addLabel(sheet, row.pattern(), 8, row.y);
-        addLabel(sheet, row.meaning(), row.meaningX, row.y, row.wrapWidth);
+        addLabel(sheet, row.pattern(), 8, row.y, zoom_);
+        addLabel(sheet, row.meaning(), row.meaningX, row.y, zoom_, row.wrapWidth);
     }
     area_->setWidget(sheet);
     sheet->setBackgroundRole(QPalette::Button);
@@ -129,17 +150,18 @@ void Tref::fitScreen(const QWidget* mainWindow) {
     }
     const QMargins frame = expectedFrameMargins(*this, mainWindow);
     const QSize room = where->availableGeometry().size().shrunkBy(frame);
-    if (room.width() >= sheetSize.width() && room.height() >= sheetSize.height()) {
-        setFixedSize(sheetSize);
+    const QSize sheet = zoomedSheet();
+    if (room.width() >= sheet.width() && room.height() >= sheet.height()) {
+        setFixedSize(sheet);
         return;
     }
     // The window keeps to the screen; a scroll bar along one side takes room from the other.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
-    QSize fitted = sheetSize.boundedTo(room);
-    if (fitted.height() < sheetSize.height()) {
-        fitted.setWidth(std::min(room.width(), sheetSize.width() + bar));
+    QSize fitted = sheet.boundedTo(room);
+    if (fitted.height() < sheet.height()) {
+        fitted.setWidth(std::min(room.width(), sheet.width() + bar));
     }
-    if (fitted.width() < sheetSize.width()) {
+    if (fitted.width() < sheet.width()) {
         fitted.setHeight(std::min(room.height(), fitted.height() + bar));
     }
     setFixedSize(fitted);

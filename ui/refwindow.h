@@ -22,11 +22,17 @@ public:
     // The window is filled in when it is first shown, which keeps it out of the start-up.
     void setVisible(bool visible) override;
 
+    // The sheet at the main window's zoom in percent: its places, wrap widths and fonts zoomed.
+    void setZoom(int percent);
+
 private:
     void buildSheet();
     void fitScreen(const QWidget* mainWindow);
 
+    QSize zoomedSheet() const;
+
     QScrollArea* area_ = nullptr; // holds the sheet once it is built
+    int zoom_ = 100;
     FirstShowPlacement placement_;
 };
 

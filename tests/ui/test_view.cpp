@@ -4,6 +4,7 @@
 #include "layout/diagram.h"
 #include "ui/appinfo.h"
 #include "ui/diagram.h"
+#include "ui/refwindow.h"
 #include "ui/tracewindow.h"
 #include "ui/viewsettings.h"
 #include "windowfixture.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolTip>
 
 using kestrix::DiagramItem;
@@ -303,8 +305,30 @@ void TestView::barAccessibleNames() {
 void TestView::theAidsFollowTheZoom() {
     zoomTo(250);
     QCOMPARE(window().traceWindow().font().pixelSize(), zoomed(11, 250));
+    // The reference sheet opens zoomed, and follows a zoom while it is open.
+    QTest::keyClick(&window(), Qt::Key_F1);
+    kestrix::Tref& reference = program().referenceWindow();
+    QVERIFY(reference.isVisible());
+    const auto sheet = [&reference] {
+        return reference.findChild<QScrollArea*>()->widget();
+    };
+    const auto heading = [&sheet] {
+        for (auto* label : sheet()->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Command")) {
+                return label;
+            }
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    QCOMPARE(sheet()->size(), QSize(zoomed(384, 250), zoomed(443, 250)));
+    QCOMPARE(heading()->pos(), QPoint(zoomed(8, 250), zoomed(8, 250)));
+    QCOMPARE(heading()->font().pixelSize(), zoomed(11, 250));
     QTest::keyClick(&window(), Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(window().traceWindow().font().pixelSize(), 11);
+    QCOMPARE(sheet()->size(), QSize(384, 443));
+    QCOMPARE(reference.size(), QSize(384, 443)); // the whole sheet, as before
+    QCOMPARE(heading()->pos(), QPoint(8, 8));
+    QCOMPARE(heading()->font().pixelSize(), 11);
 }
 
 void TestView::choicesKeptForTheNextStart() {
