@@ -1,6 +1,7 @@
 // The diagram's own paint, which copies from a picture it keeps, against painting the diagram
 // directly: the same device pixels for any damaged area, at the window's device pixel ratio
-// (CTest runs this at several), after the boxes turn red and after the palette changes.
+// (CTest runs this at several), after the boxes turn red, after the palette changes, in the safe
+// paths and at a zoom.
 #include "ui/diagram.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ QImage paintedDirectly(const Diagram& diagram) {
     QImage image = blankImage(diagram);
     QPainter painter(&image);
     painter.fillRect(diagram.rect(), diagram.palette().brush(QPalette::Button));
-    kestrix::paintDiagram(painter, diagram.boxFill());
+    kestrix::paintDiagram(painter, diagram.boxFill(), diagram.zoom(), diagram.pathLook());
     return image;
 }
 
@@ -84,6 +85,19 @@ void TestDiagram::paintCopiesTheDamagedArea_data() {
         dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
         d.setPalette(dark);
     });
+    QTest::newRow("in the colour-blind safe paths")
+        << whole << Change([](Diagram& d) { d.setPathLook(kestrix::PathLook::safe); });
+    for (const int percent : {125, 150, 300}) {
+        const QRegion zoomed(
+            QRect(QPoint(0, 0), kestrix::toQt(kestrix::zoomed(kestrix::clientSize, percent))));
+        QTest::addRow("zoomed to %d %%", percent)
+            << zoomed << Change([percent](Diagram& d) { d.setZoom(percent); });
+        QTest::addRow("zoomed to %d %%, safe paths", percent)
+            << zoomed << Change([percent](Diagram& d) {
+                   d.setZoom(percent);
+                   d.setPathLook(kestrix::PathLook::safe);
+               });
+    }
 }
 
 void TestDiagram::paintCopiesTheDamagedArea() {

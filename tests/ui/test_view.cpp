@@ -157,6 +157,18 @@ void TestView::barsAtEveryZoom() {
         if (bar.kind != DiagramKind::bar) {
             continue;
         }
+        // Crisp: every device pixel of the bar is ink or gap of some path, never a blend.
+        const QList<QColor> inks{
+            colour(kestrix::pathStyle(kestrix::PathKind::data, look).colour),
+            colour(kestrix::pathStyle(kestrix::PathKind::address, look).colour),
+            colour(kestrix::pathStyle(kestrix::PathKind::control, look).colour),
+            colour(kestrix::pathGapColour)};
+        const QRect area = kestrix::toQt(bar.rect, percent);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                QVERIFY2(inks.contains(image.pixelColor(x, y)), bar.name.data());
+            }
+        }
         const QPoint middle = centre(bar.rect);
         const QColor expected = barPixel(middle, look);
         QVERIFY2(image.pixelColor(zoomedPoint(middle, percent)) == expected, bar.name.data());
