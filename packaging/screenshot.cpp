@@ -1,11 +1,13 @@
 // Draws the real main window, after a learner has typed the adding program and pressed Run, and
 // saves it as a PNG: the README's screenshot (scripts/screenshot.sh runs it on the offscreen
 // platform). Given a second file, it also saves the Trace window after that run and a Step run
-// of the same program: the manual's picture of the trace table.
+// of the same program: the manual's picture of the trace table. Given a third, it saves the main
+// window once more with View > Colour-Blind Safe Paths on: the manual's picture of the switch.
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/tracewindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -35,8 +37,8 @@ void typeInto(QLineEdit& cell, const QString& word) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [TRACE.png]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [TRACE.png [SAFEPATHS.png]]\n", argv[0]);
         return 2;
     }
     kestrix::Program program;
@@ -68,7 +70,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    if (argc == 3) {
+    if (argc >= 3) {
         // A Step run of the same program: each step message is answered as the user's OK would.
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [] {
@@ -88,6 +90,19 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         if (!trace.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+    }
+    if (argc == 4) {
+        auto* safePaths = window.findChild<QAction*>(QStringLiteral("SafePaths1"));
+        if (safePaths == nullptr) {
+            std::fprintf(stderr, "the main window has no Colour-Blind Safe Paths command\n");
+            return 1;
+        }
+        safePaths->trigger();
+        QCoreApplication::processEvents();
+        if (!window.grab().toImage().save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", argv[3]);
             return 1;
         }
     }

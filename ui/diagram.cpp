@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QTransform>
-#include <ranges>
 
 namespace kestrix {
 
@@ -129,7 +128,8 @@ bool Diagram::event(QEvent* event) {
     }
     const auto* help = static_cast<QHelpEvent*>(event);
     // The topmost bar under the pointer, as painted.
-    for (const DiagramItem& item : diagramItems | std::views::reverse) {
+    for (auto it = diagramItems.rbegin(); it != diagramItems.rend(); ++it) {
+        const DiagramItem& item = *it;
         const QRect area = toQt(item.rect, zoom_);
         if (item.kind == DiagramKind::bar && area.contains(help->pos())) {
             QToolTip::showText(help->globalPos(), latin1(pathName(item.path)), this, area);
