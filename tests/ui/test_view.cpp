@@ -95,6 +95,7 @@ private slots:
     void barTooltips();
     void barAccessibleNames();
     void theAidsFollowTheZoom();
+    void zoomKeysWorkInTheAids();
     void choicesKeptForTheNextStart();
 
 private:
@@ -341,6 +342,23 @@ void TestView::theAidsFollowTheZoom() {
     QCOMPARE(reference.size(), QSize(384, 443)); // the whole sheet, as before
     QCOMPARE(heading()->pos(), QPoint(8, 8));
     QCOMPARE(heading()->font().pixelSize(), 11);
+}
+
+void TestView::zoomKeysWorkInTheAids() {
+    QTest::keyClick(&window(), Qt::Key_T, Qt::ControlModifier);
+    QWidget& trace = window().traceWindow();
+    QVERIFY(trace.isVisible());
+    QTest::keyClick(trace.focusWidget() != nullptr ? trace.focusWidget() : &trace, Qt::Key_Plus,
+                    Qt::ControlModifier);
+    QCOMPARE(window().zoom(), 125);
+    QTest::keyClick(&window(), Qt::Key_F1);
+    QWidget& reference = program().referenceWindow();
+    QTest::keyClick(&reference, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(window().zoom(), 150);
+    QTest::keyClick(&reference, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window().zoom(), 125);
+    QTest::keyClick(&trace, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(window().zoom(), 100);
 }
 
 void TestView::choicesKeptForTheNextStart() {
