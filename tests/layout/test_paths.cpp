@@ -6,9 +6,11 @@
 #include "layout/diagram.h"
 
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using kestrix::Colour;
 using kestrix::PathKind;
