@@ -99,6 +99,17 @@ template <class Each> void forEachCode(std::string_view utf8, Each each) {
     }
 }
 
+bool isUtf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const Decoded d = decode(bytes);
+        if (!d.code) {
+            return false;
+        }
+        bytes.remove_prefix(d.size);
+    }
+    return true;
+}
+
 void appendHexEscape(std::string& out, std::string_view prefix, unsigned value, int digits) {
     out += prefix;
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
@@ -405,10 +416,12 @@ std::string latin1ToUtf8(std::string_view bytes) {
 std::size_t displayWidth(std::string_view utf8) {
     std::size_t width = 0;
     forEachCode(utf8, [&width](char32_t code) {
-        if (within(zeroWidth, code)) {
-            return;
+        // Below the first combining mark every character takes one column.
+        if (code < zeroWidth.front().first) {
+            ++width;
+        } else if (!within(zeroWidth, code)) {
+            width += within(doubleWidth, code) ? 2 : 1;
         }
-        width += within(doubleWidth, code) ? 2 : 1;
     });
     return width;
 }
@@ -457,12 +470,17 @@ void appendJsonString(std::string& out, std::string_view utf8) {
 }
 
 void appendCsvField(std::string& out, std::string_view utf8) {
-    std::string text;
-    forEachCode(utf8, [&text](char32_t code) { appendUtf8(text, code); });
+    // Most fields are valid UTF-8 already and are written from where they are.
+    std::string replaced;
+    std::string_view text = utf8;
+    if (!isUtf8(utf8)) {
+        forEachCode(utf8, [&replaced](char32_t code) { appendUtf8(replaced, code); });
+        text = replaced;
+    }
     // A spreadsheet reads a field that starts so as a formula: a quote before it keeps it text.
     const bool formula =
         !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) {
+    if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
         return;
     }
