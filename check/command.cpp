@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "check/mark.h"
+#include "check/report.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
 #include "cpu/registers.h"
@@ -423,13 +424,7 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     if (args.positional.size() < 2) {
         throw Usage{"test takes a task file and at least one program file or folder"};
     }
-    constexpr std::array<std::pair<std::string_view, ReportFormat>, 4> formats{{
-        {"text", ReportFormat::text},
-        {"csv", ReportFormat::csv},
-        {"json", ReportFormat::json},
-        {"junit", ReportFormat::junit},
-    }};
-    const ReportFormat format = choice(args, "--report", formats);
+    const ReportFormat format = choice(args, "--report", reportFormats);
     const int jobs = jobsOption(args);
     const std::string& taskPath = args.positional.front();
     Task task;

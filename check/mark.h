@@ -42,13 +42,4 @@ std::vector<ProgramResult> markPrograms(std::span<const QString> paths, const Ta
 // below it (any case of the extension), recursively, in path order.
 std::vector<QString> collectPrograms(std::span<const QString> arguments);
 
-enum class ReportFormat { text, csv, json, junit };
-
-// taskPath: the task file as given, named by the JSON and JUnit reports.
-std::string writeReport(std::span<const ProgramResult> results, const Task& task,
-                        std::string_view taskPath, ReportFormat format);
-
-// "N passed, M failed", counting every case of every program.
-std::string summaryLine(std::span<const ProgramResult> results);
-
 } // namespace kestrix

@@ -66,6 +66,16 @@ std::array<std::string, tableHeadings.size()> tableCells(const TraceRow& row) {
     return cells;
 }
 
+// The same cells for a text table: a cell text's control characters shown escaped,
+// so that a line break cannot split a row.
+std::array<std::string, tableHeadings.size()> plainCells(const TraceRow& row) {
+    std::array<std::string, tableHeadings.size()> cells = tableCells(row);
+    for (std::string& cell : cells) {
+        cell = terminalText(cell);
+    }
+    return cells;
+}
+
 void appendTextRow(std::string& out, std::span<const std::string> cells,
                    std::span<const std::size_t> widths) {
     std::string line;
@@ -90,7 +100,7 @@ std::string writeText(std::span<const TraceRun> runs) {
         std::vector<std::array<std::string, tableHeadings.size()>> rows;
         rows.reserve(runs[r].size());
         for (std::size_t i = 0; i < runs[r].size(); ++i) {
-            rows.push_back(tableCells(runs[r].row(i)));
+            rows.push_back(plainCells(runs[r].row(i)));
         }
         std::array<std::size_t, tableHeadings.size()> widths{};
         std::array<std::string, tableHeadings.size()> headings;

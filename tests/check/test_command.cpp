@@ -143,7 +143,7 @@ private slots:
             << "test takes a task file and at least one program file or folder";
         QTest::newRow("report unknown")
             << QStringList{"test", examplesFolder + "/ADD.toml", add, "--report=xml"}
-            << "unknown report \"xml\" (one of text, csv, json, junit)";
+            << "unknown report \"xml\" (one of text, csv, json, junit, gradescope, tap, gradebook)";
         QTest::newRow("jobs 0") << QStringList{"test", examplesFolder + "/ADD.toml", add, "--jobs",
                                                "0"}
                                 << "--jobs takes a number from 1 to 1024, not \"0\"";

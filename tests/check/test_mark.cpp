@@ -1,6 +1,7 @@
 // Marking one run against one case: each kind of failure in the teacher's words, and a program
 // file that cannot be used failing every case with its message.
 #include "check/mark.h"
+#include "check/report.h"
 
 #include <QDir>
 #include <QFile>
