@@ -1,7 +1,7 @@
 # Builds the packages with cpack into WORK and looks into each: lintian on both .deb files (when
 # it is installed, failing on any error or warning; its info lines are shown), rpm and rpmlint on
 # both .rpm files, the tarball unpacked into a folder of its own, started from elsewhere, and its
-# programs' libraries against the packages the README names. A second build of the .deb files
+# programs' libraries against the packages the README names. A second build of every package
 # with the same SOURCE_DATE_EPOCH gives the same bytes.
 # Arguments: BUILD_DIR, WORK, APP_ID, VERSION, CPACK, LINTIAN, RPM, RPMLINT, RPMLINT_CONFIG,
 # README, EPOCH.
@@ -12,16 +12,12 @@ function(fail message)
     message(FATAL_ERROR "${message}")
 endfunction()
 
-# build_packages(<folder> [generator]): cpack into the folder, at the time SOURCE_DATE_EPOCH says.
+# build_packages(<folder>): cpack into the folder, at the time SOURCE_DATE_EPOCH says.
 function(build_packages folder)
-    set(generator)
-    if(ARGC GREATER 1)
-        set(generator -G "${ARGV1}")
-    endif()
     file(REMOVE_RECURSE "${folder}")
     file(MAKE_DIRECTORY "${folder}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${EPOCH}
-            "${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake" -B "${folder}" ${generator}
+            "${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake" -B "${folder}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
         fail("cpack failed (the .rpm needs rpmbuild, Debian package rpm):\n${output}")
@@ -86,10 +82,10 @@ if(NOT contents MATCHES " \\./usr/share/doc-base/kestrix-cpu\n"
     fail("the doc-base entry or the manual is not in kestrix-cpu alone:\n${contents}${checker_contents}")
 endif()
 
-# Built again at the same SOURCE_DATE_EPOCH, the .deb files are the same bytes, and no file in
-# them is newer than that time.
-build_packages("${WORK}/again" DEB)
-foreach(package IN LISTS debs)
+# Built again at the same SOURCE_DATE_EPOCH, every package is the same bytes, and the
+# files in a .deb are dated that time.
+build_packages("${WORK}/again")
+foreach(package IN LISTS debs rpms tarball)
     get_filename_component(name "${package}" NAME)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${package}" "${WORK}/again/${name}"
         RESULT_VARIABLE result)
