@@ -35,8 +35,7 @@ set(program "${STAGE}/bin/kestrix-cpu")
 set(entry "${share}/applications/${APP_ID}.desktop")
 set(metainfo "${share}/metainfo/${APP_ID}.metainfo.xml")
 set(mime "${share}/mime/packages/${APP_ID}.xml")
-set(docbase "${share}/doc-base/kestrix-cpu")
-set(expected "${program}" "${entry}" "${metainfo}" "${mime}" "${docbase}"
+set(expected "${program}" "${entry}" "${metainfo}" "${mime}"
     "${doc}/kestrixh.html" "${doc}/copyright" "${doc}/changelog.gz"
     "${share}/man/man1/kestrix-cpu.1.gz"
     "${share}/icons/hicolor/scalable/apps/${APP_ID}.svg"
@@ -125,15 +124,33 @@ foreach(page IN LISTS pages)
     endif()
 endforeach()
 
-# The doc-base entry names the installed manual; the copyright file holds the maker's notice
-# and the licence of the source tree.
+# The doc-base entry is Debian's, read from /usr/share/doc-base alone: an install under another
+# prefix goes without it, one under /usr (here below DESTDIR) names the installed manual.
+if(EXISTS "${share}/doc-base")
+    fail("installed under ${STAGE}, not /usr, and yet with a doc-base entry")
+endif()
+set(root "${STAGE}-usr")
+file(REMOVE_RECURSE "${root}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
+        "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix /usr
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+set(docbase "${root}/usr/share/doc-base/kestrix-cpu")
+if(NOT result EQUAL 0 OR NOT EXISTS "${docbase}")
+    fail("installed under /usr, without a doc-base entry:\n${output}")
+endif()
 file(STRINGS "${docbase}" files REGEX "^(Index|Files): ")
+if(NOT files STREQUAL "Index: /usr/share/doc/kestrix-cpu/kestrixh.html;Files: /usr/share/doc/kestrix-cpu/kestrixh.html")
+    fail("the doc-base entry does not name the installed manual: ${files}")
+endif()
 foreach(line IN LISTS files)
     string(REGEX REPLACE "^[A-Za-z]+: " "" path "${line}")
-    if(NOT EXISTS "${path}")
+    if(NOT EXISTS "${root}${path}")
         fail("the doc-base entry names a missing file: ${line}")
     endif()
 endforeach()
+file(REMOVE_RECURSE "${root}")
+
+# The copyright file holds the maker's notice and the licence of the source tree.
 file(READ "${NOTICE_FILE}" notice)
 string(REPLACE "\n" "\n " notice "${notice}")
 file(READ "${doc}/copyright" copyright)
