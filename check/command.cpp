@@ -6,6 +6,7 @@
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
 #include "files/atomicwrite.h"
+#include "files/pathtext.h"
 #include "files/programfile.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
@@ -13,10 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <cerrno>
 #include <charconv>
 #include <optional>
+#include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace kestrix {
 
@@ -99,6 +107,11 @@ struct Usage {
     std::string message;
 };
 
+// Standard output cannot be written: closed by its reader (EPIPE), or another error.
+struct OutputFailed {
+    int error;
+};
+
 struct Arguments {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options; // name, value ("" for flags)
@@ -174,13 +187,27 @@ Format choice(const Arguments& args, std::string_view optionName,
                 known + ")"};
 }
 
+// A program or an output named "-" is standard input or output.
+constexpr std::string_view standardStream = "-";
+
 QString path(const std::string& argument) {
-    return QString::fromLocal8Bit(argument.data(), static_cast<qsizetype>(argument.size()));
+    return QFile::decodeName(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
+// Standard error: what cannot be written there has nowhere else to go.
+void say(std::ostream& err, std::string_view text) {
+    err.write(text.data(), static_cast<std::streamsize>(text.size()));
+    err.flush();
+}
+
+// Standard output: a failed write ends the command (OutputFailed).
 void write(std::ostream& stream, std::string_view bytes) {
+    errno = 0;
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     stream.flush();
+    if (!stream) {
+        throw OutputFailed{errno != 0 ? errno : EIO};
+    }
 }
 
 // Standard output, or the named file, replaced whole once everything is written.
@@ -198,7 +225,7 @@ void writeDirectly(const QString& target, const std::string& shown, std::string_
 }
 
 bool deliver(Console& console, const std::optional<std::string>& output, std::string_view bytes) {
-    if (!output) {
+    if (!output || *output == standardStream) {
         write(console.out, bytes);
         return true;
     }
@@ -210,10 +237,30 @@ bool deliver(Console& console, const std::optional<std::string>& output, std::st
             writeFileAtomically(target, bytes);
         }
     } catch (const FileError& error) {
-        write(console.err, std::string(error.what()) + "\n");
+        say(console.err, std::string(error.what()) + "\n");
         return false;
     }
     return true;
+}
+
+// An --output that is one of the files read would replace a learner's program with a report.
+// The same file may go by another name (a link, "./", another mount), so files are compared by
+// identity; an output that does not exist yet is none of them.
+void refuseOutputOverInput(const std::optional<std::string>& output,
+                           std::span<const std::string> inputs) {
+    struct stat target {};
+    if (!output || *output == standardStream || ::stat(output->c_str(), &target) != 0 ||
+        !S_ISREG(target.st_mode)) {
+        return;
+    }
+    for (const std::string& input : inputs) {
+        struct stat info {};
+        if (::stat(input.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+            info.st_ino == target.st_ino) {
+            throw Usage{"--output " + readablePath(*output) + " is the input file " +
+                        readablePath(input) + "; it would be replaced"};
+        }
+    }
 }
 
 ExitCode exitFor(RunEnd end) {
@@ -229,11 +276,31 @@ ExitCode exitFor(RunEnd end) {
     return ExitCode::ok;
 }
 
+// Standard input to its end, or one byte past the largest program file, which is then refused.
+std::string readInput(std::istream* in) {
+    std::string bytes;
+    if (in == nullptr) {
+        return bytes;
+    }
+    std::array<char, 64 * 1024> piece{};
+    while (bytes.size() <= programFileCapacity && !in->eof()) {
+        in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (in->bad()) {
+            throw cannotOpenFile(QStringLiteral("standard input"));
+        }
+        bytes.append(piece.data(), static_cast<std::size_t>(in->gcount()));
+    }
+    return bytes;
+}
+
 std::optional<ProgramCells> readOrReport(Console& console, const std::string& argument) {
     try {
-        return readProgram(path(argument));
+        if (argument == standardStream) {
+            return programFromBytes(readInput(console.in));
+        }
+        return readProgramAt(argument);
     } catch (const FileError& e) {
-        write(console.err, std::string(e.what()) + "\n");
+        say(console.err, std::string(e.what()) + "\n");
         return std::nullopt;
     }
 }
@@ -288,7 +355,7 @@ std::string runJson(const std::string& program, const RunOutcome& outcome, bool 
         appendJsonString(out, latin1ToUtf8(bytes));
     };
     std::string out = "{\n  \"program\": ";
-    appendJsonString(out, path(program).toStdString());
+    appendJsonString(out, readablePath(program));
     out += ",\n  \"end\": ";
     appendJsonString(out, endName(outcome.end));
     out += ",\n  \"message\": ";
@@ -361,6 +428,7 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
         {"json", TraceFormat::json},
     }};
     const TraceFormat format = choice(args, "--format", formats);
+    refuseOutputOverInput(option(args, "--output"), {&program, 1});
     const std::optional<ProgramCells> cells = readOrReport(console, program);
     if (!cells) {
         return ExitCode::unreadable;
@@ -372,10 +440,23 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
     return exitFor(run.end);
 }
 
+// The processors this process may run on: a batch job or a container given four of a
+// machine's sixty-four gets four threads.
+int usableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 int jobsOption(const Arguments& args) {
     const std::optional<std::string> given = option(args, "--jobs");
     if (!given) {
-        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        return std::min(usableProcessors(), mostJobs);
     }
     int jobs = 0;
     const char* end = given->data() + given->size();
@@ -436,17 +517,24 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     try {
         task = readTask(path(taskPath));
     } catch (const TaskError& e) {
-        write(console.err, std::string(e.what()) + "\n");
+        say(console.err, std::string(e.what()) + "\n");
         return ExitCode::usage;
     }
-    std::vector<QString> programs;
+    std::vector<ProgramSource> programs;
     for (std::size_t i = 1; i < args.positional.size(); ++i) {
-        const QString argument = path(args.positional[i]);
-        const std::vector<QString> found = collectPrograms({&argument, 1});
+        std::vector<ProgramSource> found = collectPrograms({&args.positional[i], 1});
         if (found.empty()) {
-            throw Usage{"no .kxp files in " + args.positional[i]};
+            throw Usage{"no .kxp files in " + readablePath(args.positional[i])};
         }
-        programs.insert(programs.end(), found.begin(), found.end());
+        programs.insert(programs.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
+    }
+    if (const std::optional<std::string> output = option(args, "--output")) {
+        std::vector<std::string> inputs{taskPath};
+        for (const ProgramSource& program : programs) {
+            inputs.push_back(program.path);
+        }
+        refuseOutputOverInput(output, inputs);
     }
     std::optional<ProgressBar> bar;
     if (console.errIsTerminal && programs.size() >= progressFrom) {
@@ -462,14 +550,7 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
                  writeReport(results, task, path(taskPath).toStdString(), format))) {
         return ExitCode::usage;
     }
-    for (const ProgramResult& result : results) {
-        for (const CaseResult& c : result.cases) {
-            if (!c.passed()) {
-                return ExitCode::caseFailed;
-            }
-        }
-    }
-    return ExitCode::ok;
+    return anyFailed(results) ? ExitCode::caseFailed : ExitCode::ok;
 }
 
 } // namespace
@@ -500,8 +581,15 @@ ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
         }
         throw Usage{"unknown command \"" + command + "\""};
     } catch (const Usage& usage) {
-        write(console.err, std::string(name) + ": " + usage.message + "\nTry '" +
-                               std::string(name) + " --help'.\n");
+        say(console.err, std::string(name) + ": " + usage.message + "\nTry '" + std::string(name) +
+                             " --help'.\n");
+        return ExitCode::usage;
+    } catch (const OutputFailed& failed) {
+        if (failed.error == EPIPE) {
+            return ExitCode::closedOutput;
+        }
+        say(console.err, std::string(name) + ": cannot write to standard output: " +
+                             std::system_category().message(failed.error) + "\n");
         return ExitCode::usage;
     }
 }
