@@ -16,6 +16,7 @@
 #include <QString>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -540,12 +541,11 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     if (console.errIsTerminal && programs.size() >= progressFrom) {
         bar.emplace(console.err, programs.size());
     }
-    const std::vector<ProgramResult> results =
-        markPrograms(programs, task, jobs, [&bar](std::size_t done) {
-            if (bar) {
-                bar->show(done);
-            }
-        });
+    std::function<void(std::size_t)> progress;
+    if (bar) {
+        progress = [&bar](std::size_t done) { bar->show(done); };
+    }
+    const std::vector<ProgramResult> results = markPrograms(programs, task, jobs, progress);
     if (!deliver(console, option(args, "--output"),
                  writeReport(results, task, path(taskPath).toStdString(), format))) {
         return ExitCode::usage;

@@ -297,11 +297,15 @@ std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, co
     const auto work = [&] {
         for (std::size_t i = next++; i < paths.size(); i = next++) {
             results[i] = markProgram(paths[i], task);
-            {
-                const std::lock_guard lock(mutex);
-                ++done;
+            // Without a watcher the workers meet only at the end: at a class's scale a wake-up
+            // per program costs as many system calls as reading the program.
+            if (progress) {
+                {
+                    const std::lock_guard lock(mutex);
+                    ++done;
+                }
+                doneChanged.notify_one();
             }
-            doneChanged.notify_one();
         }
     };
     const auto threads = static_cast<std::size_t>(std::max(jobs, 1));
@@ -310,14 +314,12 @@ std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, co
         workers.emplace_back(work);
     }
     std::unique_lock lock(mutex);
-    for (std::size_t shown = 0; shown < paths.size();) {
+    for (std::size_t shown = 0; progress && shown < paths.size();) {
         doneChanged.wait(lock, [&] { return done > shown; });
         shown = done;
-        if (progress) {
-            lock.unlock();
-            progress(shown);
-            lock.lock();
-        }
+        lock.unlock();
+        progress(shown);
+        lock.lock();
     }
     lock.unlock();
     workers.clear(); // joins
