@@ -1,5 +1,6 @@
 // Marking one run against one case: each kind of failure in the teacher's words, and a program
 // file that cannot be used as a result of its own, with its message and no cases.
+#include "bytesfolder.h"
 #include "check/mark.h"
 
 #include <QDir>
@@ -194,8 +195,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("UTF-8") << QByteArray("m\xc3\xbcller.KXP") << QString("müller.KXP");
         QTest::newRow("Latin-1") << QByteArray("m\xfcller.KXP") << QString("m\\xFCller.KXP");
-        QTest::newRow("a lone continuation byte")
-            << QByteArray("a\x80" "b.KXP") << QString("a\\x80b.KXP");
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80"
+                                                                "b.KXP")
+                                                  << QString("a\\x80b.KXP");
         QTest::newRow("an overlong slash")
             << QByteArray("\xc0\xaf.KXP") << QString("\\xC0\\xAF.KXP");
         QTest::newRow("a surrogate")
@@ -206,8 +208,8 @@ private slots:
     void namesInAnyBytes() {
         QFETCH(QByteArray, name);
         QFETCH(QString, shown);
-        QTemporaryDir dir;
-        const std::string folder = dir.path().toStdString() + "/";
+        const BytesFolder dir;
+        const std::string folder = dir.path() + "/";
         const std::string path = folder + name.toStdString();
         std::ofstream(path) << "Kestrix : CPU : MS Contents\r\n1\r\n11110000";
         const Task task =
@@ -227,14 +229,14 @@ private slots:
     // FIFO, a device: each is then reported), in the order of the paths' bytes; other files are
     // passed over, and links to folders are not followed.
     void folders() {
-        QTemporaryDir dir;
-        const QDir root(dir.path());
+        const BytesFolder dir;
+        const QDir root(dir.qpath());
         QVERIFY(root.mkpath("b/inner"));
         for (const char* name : {"b/inner/z.kxp", "b/A.KXP", "a.Kxp", "notes.txt", "kxp"}) {
             QFile file(root.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const std::string folder = dir.path().toStdString();
+        const std::string& folder = dir.path();
         const std::string latin1 = folder + "/m\xfcller.kxp";
         std::ofstream(latin1).put('x');
         QCOMPARE(::mkfifo((folder + "/fifo.kxp").c_str(), 0600), 0);
