@@ -6,6 +6,7 @@
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
 #include "files/atomicwrite.h"
+#include "files/commandline.h"
 #include "files/pathtext.h"
 #include "files/programfile.h"
 #include "trace/textout.h"
@@ -100,6 +101,11 @@ Exit codes: 0 every case passed, 1 a case failed, 2 a usage error, an error in t
 task file, or a report that cannot be written.
 )";
 
+// "kestrix-check 1.0.0", as "kestrix-cpu 1.0.0" in the window's.
+std::string versionText() {
+    return std::string(name) + " " KESTRIX_VERSION "\n";
+}
+
 // Batches from this size on show a progress bar when standard error is a terminal.
 constexpr std::size_t progressFrom = 200;
 constexpr int mostJobs = 1024;
@@ -115,47 +121,39 @@ struct OutputFailed {
 
 struct Arguments {
     std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options; // name, value ("" for flags)
+    std::vector<std::pair<std::string, std::string>> options; // --name, value ("" for flags)
     bool help = false;
+    bool version = false;
 };
 
-// Splits a command's arguments; `withValue` names the options that take a value.
-Arguments parse(std::span<const std::string> args, std::span<const std::string_view> flags,
-                std::span<const std::string_view> withValue) {
+// Splits a command's arguments with the parser the window's command line uses too. Each byte
+// of an argument travels as one character, so that a path in any bytes comes back as it was.
+Arguments parse(std::span<const std::string> args, std::span<const OptionName> known) {
+    QStringList line{QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))};
+    for (const std::string& arg : args) {
+        line << QString::fromLatin1(arg.data(), static_cast<qsizetype>(arg.size()));
+    }
+    const auto bytes = [](const QString& text) {
+        return text.toLatin1().toStdString();
+    };
+    const ReadLine read = readCommandLine(line, known);
+    const std::string atFault = read.problemAt > 0 ? bytes(line[read.problemAt]) : std::string();
+    switch (read.problem) {
+    case ReadLine::Problem::none:
+        break;
+    case ReadLine::Problem::unknownOption:
+        throw Usage{"unknown option " + atFault};
+    case ReadLine::Problem::missingValue:
+        throw Usage{atFault + " needs a value"};
+    }
     Arguments parsed;
-    bool onlyPositional = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (onlyPositional || arg.size() < 2 || arg[0] != '-') {
-            parsed.positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyPositional = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            parsed.help = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string option = arg.substr(0, equals);
-        const auto known = [&option](std::span<const std::string_view> names) {
-            return std::find(names.begin(), names.end(), option) != names.end();
-        };
-        if (known(flags) && equals == std::string::npos) {
-            parsed.options.emplace_back(option, "");
-        } else if (known(withValue)) {
-            if (equals != std::string::npos) {
-                parsed.options.emplace_back(option, arg.substr(equals + 1));
-            } else if (i + 1 < args.size()) {
-                parsed.options.emplace_back(option, args[++i]);
-            } else {
-                throw Usage{option + " needs a value"};
-            }
-        } else {
-            throw Usage{"unknown option " + arg};
-        }
+    parsed.help = read.help;
+    parsed.version = read.version;
+    for (const QString& positional : read.positional) {
+        parsed.positional.push_back(bytes(positional));
+    }
+    for (const auto& [option, value] : read.options) {
+        parsed.options.emplace_back("--" + bytes(option), bytes(value));
     }
     return parsed;
 }
@@ -395,10 +393,10 @@ std::string runJson(const std::string& program, const RunOutcome& outcome, bool 
 }
 
 ExitCode runCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<std::string_view, 2> flags{"--json", "--steps"};
-    const Arguments args = parse(rest, flags, {});
-    if (args.help) {
-        write(console.out, runHelp);
+    constexpr std::array<OptionName, 2> known{{{"json", false}, {"steps", false}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? runHelp : versionText());
         return ExitCode::ok;
     }
     const std::string program = onePositional(args, "run");
@@ -414,10 +412,10 @@ ExitCode runCommand(std::span<const std::string> rest, Console& console) {
 }
 
 ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<std::string_view, 2> withValue{"--format", "--output"};
-    const Arguments args = parse(rest, {}, withValue);
-    if (args.help) {
-        write(console.out, traceHelp);
+    constexpr std::array<OptionName, 2> known{{{"format", true}, {"output", true}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? traceHelp : versionText());
         return ExitCode::ok;
     }
     const std::string program = onePositional(args, "trace");
@@ -496,10 +494,10 @@ private:
 };
 
 ExitCode testCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<std::string_view, 3> withValue{"--report", "--output", "--jobs"};
-    const Arguments args = parse(rest, {}, withValue);
-    if (args.help) {
-        write(console.out, testHelp);
+    constexpr std::array<OptionName, 3> known{{{"report", true}, {"output", true}, {"jobs", true}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? testHelp : versionText());
         return ExitCode::ok;
     }
     if (args.positional.size() < 2) {
@@ -543,7 +541,9 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     }
     std::function<void(std::size_t)> progress;
     if (bar) {
-        progress = [&bar](std::size_t done) { bar->show(done); };
+        progress = [&bar](std::size_t done) {
+            bar->show(done);
+        };
     }
     const std::vector<ProgramResult> results = markPrograms(programs, task, jobs, progress);
     if (!deliver(console, option(args, "--output"),
@@ -566,8 +566,8 @@ ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
             write(console.out, mainHelp);
             return ExitCode::ok;
         }
-        if (command == "--version") {
-            write(console.out, std::string(name) + " " KESTRIX_VERSION "\n");
+        if (command == "--version" || command == "-v") {
+            write(console.out, versionText());
             return ExitCode::ok;
         }
         if (command == "run") {
