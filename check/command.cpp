@@ -47,14 +47,20 @@ Commands:
         [--output FILE] [--jobs N]
           mark programs against the cases of a task file
 
+  PROGRAM.KXP "-" is standard input, --output "-" standard output; "--" ends the
+  options, so that a file named -2.KXP after it is a program.
+
   kestrix-check COMMAND --help   describes a command
-  kestrix-check --version        prints the version
+  -h, --help                     prints this help
+  -v, --version                  prints the version
 
 Exit codes of run and trace: 0 the run ended by STOP or at the end of the store,
 3 the processor crashed, 4 division by zero, 5 the program file could not be read
-or was refused, 2 a usage error.
-Exit codes of test: 0 every case passed, 1 a case failed, 2 a usage error, an error
-in the task file, or a report that cannot be written.
+or was refused, 2 a usage error or an output that cannot be written.
+Exit codes of test: 0 every case passed, 1 a case failed or a program could not be
+read or was refused, 2 a usage error, an error in the task file, a folder without
+program files or a report that cannot be written.
+All: 141 standard output was closed by its reader (as `| head` does), quietly.
 )";
 
 constexpr std::string_view runHelp =
@@ -62,13 +68,15 @@ constexpr std::string_view runHelp =
 Runs the program as the window's Run does, on a fresh machine (every register and
 cell 00000000, then the program's cells), and prints how the run ended, its
 message, the instructions fetched and the jumps taken, the eight registers and the
-eight cells.
+eight cells. PROGRAM.KXP "-" reads the program from standard input.
 
   --json    print one JSON object instead
   --steps   also print the step messages that Step would have shown, in order
+  --        ends the options: a file named -2.KXP may follow
 
 Exit codes: 0 STOP or the end of the store, 3 a crash, 4 division by zero, 5 the
-program file could not be read or was refused, 2 a usage error.
+program file could not be read or was refused, 2 a usage error or an output that
+cannot be written, 141 standard output closed by its reader.
 )";
 
 constexpr std::string_view traceHelp =
@@ -76,29 +84,38 @@ constexpr std::string_view traceHelp =
 Runs the program on a fresh machine and prints its trace table: one row per
 instruction begun, with the cell it came from, CIR, its code and address, its name,
 the registers after it and the cell it changed; a last row says how the run ended.
+PROGRAM.KXP "-" reads the program from standard input.
 
   --format FORMAT  text (the default), csv, markdown, html (one printable page)
                    or json
-  --output FILE    write the table to FILE instead of standard output
+  --output FILE    write the table to FILE instead of standard output ("-");
+                   never to the program itself
+  --               ends the options: a file named -2.KXP may follow
 
 Exit codes: 0 STOP or the end of the store, 3 a crash, 4 division by zero, 5 the
-program file could not be read or was refused, 2 a usage error.
+program file could not be read or was refused, 2 a usage error or an output that
+cannot be written, 141 standard output closed by its reader.
 )";
 
 constexpr std::string_view testHelp =
     R"(Usage: kestrix-check test TASK.toml PROGRAM.KXP|FOLDER... [options]
 Runs every case of the task on every program and reports each as passed or failed,
-with the reasons. A FOLDER stands for every .kxp file below it, in path order. A
-program that cannot be read fails all its cases with the file's message.
+with the reasons. A FOLDER stands for every .kxp entry below it, in the order of the
+paths' bytes. A program that cannot be read or is refused, and a folder that cannot
+be listed, is a row of its own with the message.
 
   --report FORMAT  text (the default: a table and the line "N passed, M failed"),
                    csv, json or junit
-  --output FILE    write the report to FILE instead of standard output
-  --jobs N         mark N programs at a time (default: the number of processors);
-                   the report is the same for every N
+  --output FILE    write the report to FILE instead of standard output ("-");
+                   never to one of the programs or the task file
+  --jobs N         mark N programs at a time (default: the processors this
+                   process may run on); the report is the same for every N
+  --               ends the options: hand-ins named -2.KXP may follow
 
-Exit codes: 0 every case passed, 1 a case failed, 2 a usage error, an error in the
-task file, or a report that cannot be written.
+Exit codes: 0 every case passed, 1 a case failed or a program could not be read
+or was refused, 2 a usage error, an error in the task file, a folder without
+program files or a report that cannot be written, 141 standard output closed by
+its reader.
 )";
 
 // "kestrix-check 1.0.0", as "kestrix-cpu 1.0.0" in the window's.

@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("test --help")
             << QStringList{"test", "--help"} << "Usage: kestrix-check test TASK.toml";
         QTest::newRow("--version") << QStringList{"--version"} << "kestrix-check 1.0.0\n";
+        QTest::newRow("-v") << QStringList{"-v"} << "kestrix-check 1.0.0\n";
+        QTest::newRow("-h") << QStringList{"-h"} << "Usage: kestrix-check COMMAND";
+        QTest::newRow("test -v") << QStringList{"test", "-v"} << "kestrix-check 1.0.0\n";
     }
     void help() {
         QFETCH(QStringList, arguments);
