@@ -1,5 +1,6 @@
 # kestrix-check needs no display: it links no Qt GUI library and marks a program with no
-# display variables set. Arguments: CHECKER (the program), EXAMPLES (the examples folder).
+# display variables set; and its streams and inputs as a shell gives them. Arguments: CHECKER
+# (the program), EXAMPLES (the examples folder), SYSTEMFAULTS (tests/files/systemfaults.cpp).
 
 execute_process(COMMAND ldd "${CHECKER}" OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -104,6 +105,30 @@ execute_process(COMMAND "${CHECKER}" test "${EXAMPLES}/ADD.toml" -2.KXP
 if(NOT result EQUAL 2 OR NOT errors MATCHES "^kestrix-check: unknown option -2.KXP\n")
     message(FATAL_ERROR "test -2.KXP ended with ${result}:\n${errors}")
 endif()
+
+# A sub-folder and a program that cannot be read (without read permission, made real for root
+# by the preloaded faults): each is a row of its own, and the batch that passed otherwise
+# exits 1.
+file(MAKE_DIRECTORY "${work}/class/locked")
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/class/a.KXP")
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/class/locked/b.KXP")
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/class/secret.KXP")
+foreach(denied IN ITEMS "/locked" "/secret.KXP")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env "LD_PRELOAD=${SYSTEMFAULTS}" "KESTRIX_DENY_OPEN=${denied}"
+                "ASAN_OPTIONS=verify_asan_link_order=0"
+                "${CHECKER}" test "${EXAMPLES}/ADD.toml" class --report json
+        WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE output RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(denied STREQUAL "/locked")
+        set(row "\"program\": \"class/locked\",\n      \"error\": \"Cannot open folder class/locked\"")
+    else()
+        set(row "\"program\": \"class/secret.KXP\",\n      \"error\": \"Cannot open file class/secret.KXP\"")
+    endif()
+    string(FIND "${output}" "${row}" at)
+    if(NOT result EQUAL 1 OR at EQUAL -1 OR NOT errors STREQUAL "")
+        message(FATAL_ERROR "a class with ${denied} unreadable ended with ${result}:\n${output}${errors}")
+    endif()
+endforeach()
 
 # --output naming an input, by another name (a hard link): refused, the program kept.
 file(CREATE_LINK "${work}/-2.KXP" "${work}/report.txt")
