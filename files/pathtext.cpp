@@ -1,8 +1,5 @@
 #include "files/pathtext.h"
 
-#include <QFile>
-#include <array>
-
 namespace kestrix {
 
 namespace {
@@ -64,14 +61,6 @@ std::string readablePath(std::string_view bytes) {
         bytes.remove_prefix(1);
     }
     return out;
-}
-
-std::string pathBytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString pathQString(std::string_view bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace kestrix
