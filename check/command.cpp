@@ -7,6 +7,8 @@
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
 #include "files/atomicwrite.h"
+#include "files/commandline.h"
+#include "files/pathtext.h"
 #include "files/programfile.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
@@ -14,10 +16,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <cerrno>
 #include <charconv>
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace kestrix {
 
@@ -34,18 +44,25 @@ Commands:
           run a program; print how it ended, the counts, the registers and the cells
   trace PROGRAM.KXP [--format text|csv|markdown|html|json] [--output FILE]
           run a program; print its trace table, one row per instruction
-  test  TASK.toml PROGRAM.KXP|FOLDER... [--report text|csv|json|junit]
+  test  TASK.toml PROGRAM.KXP|FOLDER...
+        [--report text|csv|json|junit|gradescope|tap|gradebook]
         [--output FILE] [--jobs N]
           mark programs against the cases of a task file
 
+  PROGRAM.KXP "-" is standard input, --output "-" standard output; "--" ends the
+  options, so that a file named -2.KXP after it is a program.
+
   kestrix-check COMMAND --help   describes a command
-  kestrix-check --version        prints the version
+  -h, --help                     prints this help
+  -v, --version                  prints the version
 
 Exit codes of run and trace: 0 the run ended by STOP or at the end of the store,
 3 the processor crashed, 4 division by zero, 5 the program file could not be read
-or was refused, 2 a usage error.
-Exit codes of test: 0 every case passed, 1 a case failed, 2 a usage error, an error
-in the task file, or a report that cannot be written.
+or was refused, 2 a usage error or an output that cannot be written.
+Exit codes of test: 0 every case passed, 1 a case failed or a program could not be
+read or was refused, 2 a usage error, an error in the task file, a folder without
+program files or a report that cannot be written.
+All: 141 standard output was closed by its reader (as `| head` does), quietly.
 )";
 
 constexpr std::string_view runHelp =
@@ -53,13 +70,15 @@ constexpr std::string_view runHelp =
 Runs the program as the window's Run does, on a fresh machine (every register and
 cell 00000000, then the program's cells), and prints how the run ended, its
 message, the instructions fetched and the jumps taken, the eight registers and the
-eight cells.
+eight cells. PROGRAM.KXP "-" reads the program from standard input.
 
   --json    print one JSON object instead
   --steps   also print the step messages that Step would have shown, in order
+  --        ends the options: a file named -2.KXP may follow
 
 Exit codes: 0 STOP or the end of the store, 3 a crash, 4 division by zero, 5 the
-program file could not be read or was refused, 2 a usage error.
+program file could not be read or was refused, 2 a usage error or an output that
+cannot be written, 141 standard output closed by its reader.
 )";
 
 constexpr std::string_view traceHelp =
@@ -67,30 +86,45 @@ constexpr std::string_view traceHelp =
 Runs the program on a fresh machine and prints its trace table: one row per
 instruction begun, with the cell it came from, CIR, its code and address, its name,
 the registers after it and the cell it changed; a last row says how the run ended.
+PROGRAM.KXP "-" reads the program from standard input.
 
   --format FORMAT  text (the default), csv, markdown, html (one printable page)
                    or json
-  --output FILE    write the table to FILE instead of standard output
+  --output FILE    write the table to FILE instead of standard output ("-");
+                   never to the program itself
+  --               ends the options: a file named -2.KXP may follow
 
 Exit codes: 0 STOP or the end of the store, 3 a crash, 4 division by zero, 5 the
-program file could not be read or was refused, 2 a usage error.
+program file could not be read or was refused, 2 a usage error or an output that
+cannot be written, 141 standard output closed by its reader.
 )";
 
 constexpr std::string_view testHelp =
     R"(Usage: kestrix-check test TASK.toml PROGRAM.KXP|FOLDER... [options]
 Runs every case of the task on every program and reports each as passed or failed,
-with the reasons. A FOLDER stands for every .kxp file below it, in path order. A
-program that cannot be read fails all its cases with the file's message.
+with the reasons. A FOLDER stands for every .kxp entry below it, in the order of the
+paths' bytes. A program that cannot be read or is refused, and a folder that cannot
+be listed, is a row of its own with the message.
 
   --report FORMAT  text (the default: a table and the line "N passed, M failed"),
-                   csv, json or junit
-  --output FILE    write the report to FILE instead of standard output
-  --jobs N         mark N programs at a time (default: the number of processors);
-                   the report is the same for every N
+                   csv, json, junit, gradescope (an autograder's results.json),
+                   tap (TAP version 13) or gradebook (CSV, one row per program)
+  --output FILE    write the report to FILE instead of standard output ("-");
+                   never to one of the programs or the task file
+  --jobs N         mark N programs at a time (default: the processors this
+                   process may run on); the report is the same for every N
+  --               ends the options: hand-ins named -2.KXP may follow
 
-Exit codes: 0 every case passed, 1 a case failed, 2 a usage error, an error in the
-task file, or a report that cannot be written.
+Exit codes: 0 every case passed, 1 a case failed or a program could not be read
+or was refused, 2 a usage error, an error in the task file, a folder without
+program files or a report that cannot be written, 141 standard output closed by
+its reader.
 )";
+
+// "kestrix-check 1.0.0", as "kestrix-cpu 1.0.0" in the window's.
+std::string versionText() {
+    return std::string(name) + " " KESTRIX_VERSION "\n";
+}
 
 // Batches from this size on show a progress bar when standard error is a terminal.
 constexpr std::size_t progressFrom = 200;
@@ -100,49 +134,46 @@ struct Usage {
     std::string message;
 };
 
-struct Arguments {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options; // name, value ("" for flags)
-    bool help = false;
+// Standard output cannot be written: closed by its reader (EPIPE), or another error.
+struct OutputFailed {
+    int error;
 };
 
-// Splits a command's arguments; `withValue` names the options that take a value.
-Arguments parse(std::span<const std::string> args, std::span<const std::string_view> flags,
-                std::span<const std::string_view> withValue) {
+struct Arguments {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options; // --name, value ("" for flags)
+    bool help = false;
+    bool version = false;
+};
+
+// Splits a command's arguments with the parser the window's command line uses too. Each byte
+// of an argument travels as one character, so that a path in any bytes comes back as it was.
+Arguments parse(std::span<const std::string> args, std::span<const OptionName> known) {
+    QStringList line{QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))};
+    for (const std::string& arg : args) {
+        line << QString::fromLatin1(arg.data(), static_cast<qsizetype>(arg.size()));
+    }
+    const auto bytes = [](const QString& text) {
+        return text.toLatin1().toStdString();
+    };
+    const ReadLine read = readCommandLine(line, known);
+    const std::string atFault = read.problemAt > 0 ? bytes(line[read.problemAt]) : std::string();
+    switch (read.problem) {
+    case ReadLine::Problem::none:
+        break;
+    case ReadLine::Problem::unknownOption:
+        throw Usage{"unknown option " + atFault};
+    case ReadLine::Problem::missingValue:
+        throw Usage{atFault + " needs a value"};
+    }
     Arguments parsed;
-    bool onlyPositional = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (onlyPositional || arg.size() < 2 || arg[0] != '-') {
-            parsed.positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyPositional = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            parsed.help = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string option = arg.substr(0, equals);
-        const auto known = [&option](std::span<const std::string_view> names) {
-            return std::find(names.begin(), names.end(), option) != names.end();
-        };
-        if (known(flags) && equals == std::string::npos) {
-            parsed.options.emplace_back(option, "");
-        } else if (known(withValue)) {
-            if (equals != std::string::npos) {
-                parsed.options.emplace_back(option, arg.substr(equals + 1));
-            } else if (i + 1 < args.size()) {
-                parsed.options.emplace_back(option, args[++i]);
-            } else {
-                throw Usage{option + " needs a value"};
-            }
-        } else {
-            throw Usage{"unknown option " + arg};
-        }
+    parsed.help = read.help;
+    parsed.version = read.version;
+    for (const QString& positional : read.positional) {
+        parsed.positional.push_back(bytes(positional));
+    }
+    for (const auto& [option, value] : read.options) {
+        parsed.options.emplace_back("--" + bytes(option), bytes(value));
     }
     return parsed;
 }
@@ -175,13 +206,27 @@ Format choice(const Arguments& args, std::string_view optionName,
                 known + ")"};
 }
 
+// A program or an output named "-" is standard input or output.
+constexpr std::string_view standardStream = "-";
+
 QString path(const std::string& argument) {
-    return QString::fromLocal8Bit(argument.data(), static_cast<qsizetype>(argument.size()));
+    return QFile::decodeName(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
+// Standard error: what cannot be written there has nowhere else to go.
+void say(std::ostream& err, std::string_view text) {
+    err.write(text.data(), static_cast<std::streamsize>(text.size()));
+    err.flush();
+}
+
+// Standard output: a failed write ends the command (OutputFailed).
 void write(std::ostream& stream, std::string_view bytes) {
+    errno = 0;
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     stream.flush();
+    if (!stream) {
+        throw OutputFailed{errno != 0 ? errno : EIO};
+    }
 }
 
 // Standard output, or the named file, replaced whole once everything is written.
@@ -199,7 +244,7 @@ void writeDirectly(const QString& target, const std::string& shown, std::string_
 }
 
 bool deliver(Console& console, const std::optional<std::string>& output, std::string_view bytes) {
-    if (!output) {
+    if (!output || *output == standardStream) {
         write(console.out, bytes);
         return true;
     }
@@ -211,10 +256,30 @@ bool deliver(Console& console, const std::optional<std::string>& output, std::st
             writeFileAtomically(target, bytes);
         }
     } catch (const FileError& error) {
-        write(console.err, std::string(error.what()) + "\n");
+        say(console.err, std::string(error.what()) + "\n");
         return false;
     }
     return true;
+}
+
+// An --output that is one of the files read would replace a learner's program with a report.
+// The same file may go by another name (a link, "./", another mount), so files are compared by
+// identity; an output that does not exist yet is none of them.
+void refuseOutputOverInput(const std::optional<std::string>& output,
+                           std::span<const std::string> inputs) {
+    struct stat target {};
+    if (!output || *output == standardStream || ::stat(output->c_str(), &target) != 0 ||
+        !S_ISREG(target.st_mode)) {
+        return;
+    }
+    for (const std::string& input : inputs) {
+        struct stat info {};
+        if (::stat(input.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+            info.st_ino == target.st_ino) {
+            throw Usage{"--output " + readablePath(*output) + " is the input file " +
+                        readablePath(input) + "; it would be replaced"};
+        }
+    }
 }
 
 ExitCode exitFor(RunEnd end) {
@@ -230,11 +295,31 @@ ExitCode exitFor(RunEnd end) {
     return ExitCode::ok;
 }
 
+// Standard input to its end, or one byte past the largest program file, which is then refused.
+std::string readInput(std::istream* in) {
+    std::string bytes;
+    if (in == nullptr) {
+        return bytes;
+    }
+    std::array<char, 64 * 1024> piece{};
+    while (bytes.size() <= programFileCapacity && !in->eof()) {
+        in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (in->bad()) {
+            throw cannotOpenFile(QStringLiteral("standard input"));
+        }
+        bytes.append(piece.data(), static_cast<std::size_t>(in->gcount()));
+    }
+    return bytes;
+}
+
 std::optional<ProgramCells> readOrReport(Console& console, const std::string& argument) {
     try {
-        return readProgram(path(argument));
+        if (argument == standardStream) {
+            return programFromBytes(readInput(console.in));
+        }
+        return readProgramAt(argument);
     } catch (const FileError& e) {
-        write(console.err, std::string(e.what()) + "\n");
+        say(console.err, std::string(e.what()) + "\n");
         return std::nullopt;
     }
 }
@@ -289,7 +374,7 @@ std::string runJson(const std::string& program, const RunOutcome& outcome, bool 
         appendJsonString(out, latin1ToUtf8(bytes));
     };
     std::string out = "{\n  \"program\": ";
-    appendJsonString(out, path(program).toStdString());
+    appendJsonString(out, readablePath(program));
     out += ",\n  \"end\": ";
     appendJsonString(out, endName(outcome.end));
     out += ",\n  \"message\": ";
@@ -328,10 +413,10 @@ std::string runJson(const std::string& program, const RunOutcome& outcome, bool 
 }
 
 ExitCode runCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<std::string_view, 2> flags{"--json", "--steps"};
-    const Arguments args = parse(rest, flags, {});
-    if (args.help) {
-        write(console.out, runHelp);
+    constexpr std::array<OptionName, 2> known{{{"json", false}, {"steps", false}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? runHelp : versionText());
         return ExitCode::ok;
     }
     const std::string program = onePositional(args, "run");
@@ -347,10 +432,10 @@ ExitCode runCommand(std::span<const std::string> rest, Console& console) {
 }
 
 ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<std::string_view, 2> withValue{"--format", "--output"};
-    const Arguments args = parse(rest, {}, withValue);
-    if (args.help) {
-        write(console.out, traceHelp);
+    constexpr std::array<OptionName, 2> known{{{"format", true}, {"output", true}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? traceHelp : versionText());
         return ExitCode::ok;
     }
     const std::string program = onePositional(args, "trace");
@@ -362,6 +447,7 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
         {"json", TraceFormat::json},
     }};
     const TraceFormat format = choice(args, "--format", formats);
+    refuseOutputOverInput(option(args, "--output"), {&program, 1});
     const std::optional<ProgramCells> cells = readOrReport(console, program);
     if (!cells) {
         return ExitCode::unreadable;
@@ -373,10 +459,23 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
     return exitFor(run.end);
 }
 
+// The processors this process may run on: a batch job or a container given four of a
+// machine's sixty-four gets four threads.
+int usableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 int jobsOption(const Arguments& args) {
     const std::optional<std::string> given = option(args, "--jobs");
     if (!given) {
-        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        return std::min(usableProcessors(), mostJobs);
     }
     int jobs = 0;
     const char* end = given->data() + given->size();
@@ -415,10 +514,10 @@ private:
 };
 
 ExitCode testCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<std::string_view, 3> withValue{"--report", "--output", "--jobs"};
-    const Arguments args = parse(rest, {}, withValue);
-    if (args.help) {
-        write(console.out, testHelp);
+    constexpr std::array<OptionName, 3> known{{{"report", true}, {"output", true}, {"jobs", true}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? testHelp : versionText());
         return ExitCode::ok;
     }
     if (args.positional.size() < 2) {
@@ -431,40 +530,41 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     try {
         task = readTask(path(taskPath));
     } catch (const TaskError& e) {
-        write(console.err, std::string(e.what()) + "\n");
+        say(console.err, std::string(e.what()) + "\n");
         return ExitCode::usage;
     }
-    std::vector<QString> programs;
+    std::vector<ProgramSource> programs;
     for (std::size_t i = 1; i < args.positional.size(); ++i) {
-        const QString argument = path(args.positional[i]);
-        const std::vector<QString> found = collectPrograms({&argument, 1});
+        std::vector<ProgramSource> found = collectPrograms({&args.positional[i], 1});
         if (found.empty()) {
-            throw Usage{"no .kxp files in " + args.positional[i]};
+            throw Usage{"no .kxp files in " + readablePath(args.positional[i])};
         }
-        programs.insert(programs.end(), found.begin(), found.end());
+        programs.insert(programs.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
+    }
+    if (const std::optional<std::string> output = option(args, "--output")) {
+        std::vector<std::string> inputs{taskPath};
+        for (const ProgramSource& program : programs) {
+            inputs.push_back(program.path);
+        }
+        refuseOutputOverInput(output, inputs);
     }
     std::optional<ProgressBar> bar;
     if (console.errIsTerminal && programs.size() >= progressFrom) {
         bar.emplace(console.err, programs.size());
     }
-    const std::vector<ProgramResult> results =
-        markPrograms(programs, task, jobs, [&bar](std::size_t done) {
-            if (bar) {
-                bar->show(done);
-            }
-        });
+    std::function<void(std::size_t)> progress;
+    if (bar) {
+        progress = [&bar](std::size_t done) {
+            bar->show(done);
+        };
+    }
+    const std::vector<ProgramResult> results = markPrograms(programs, task, jobs, progress);
     if (!deliver(console, option(args, "--output"),
                  writeReport(results, task, path(taskPath).toStdString(), format))) {
         return ExitCode::usage;
     }
-    for (const ProgramResult& result : results) {
-        for (const CaseResult& c : result.cases) {
-            if (!c.passed()) {
-                return ExitCode::caseFailed;
-            }
-        }
-    }
-    return ExitCode::ok;
+    return anyFailed(results) ? ExitCode::caseFailed : ExitCode::ok;
 }
 
 } // namespace
@@ -480,8 +580,8 @@ ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
             write(console.out, mainHelp);
             return ExitCode::ok;
         }
-        if (command == "--version") {
-            write(console.out, std::string(name) + " " KESTRIX_VERSION "\n");
+        if (command == "--version" || command == "-v") {
+            write(console.out, versionText());
             return ExitCode::ok;
         }
         if (command == "run") {
@@ -495,8 +595,15 @@ ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
         }
         throw Usage{"unknown command \"" + command + "\""};
     } catch (const Usage& usage) {
-        write(console.err, std::string(name) + ": " + usage.message + "\nTry '" +
-                               std::string(name) + " --help'.\n");
+        say(console.err, std::string(name) + ": " + usage.message + "\nTry '" + std::string(name) +
+                             " --help'.\n");
+        return ExitCode::usage;
+    } catch (const OutputFailed& failed) {
+        if (failed.error == EPIPE) {
+            return ExitCode::closedOutput;
+        }
+        say(console.err, std::string(name) + ": cannot write to standard output: " +
+                             std::system_category().message(failed.error) + "\n");
         return ExitCode::usage;
     }
 }

@@ -3,15 +3,18 @@
 #include "cpu/endings.h"
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
+#include "files/pathtext.h"
 #include "files/programfile.h"
 #include "trace/textout.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
+#include <dirent.h>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace kestrix {
@@ -88,28 +91,35 @@ std::vector<std::string> failures(const TaskCase& c, const RunOutcome& outcome) 
     return reasons;
 }
 
-ProgramResult markProgram(const QString& path, const Task& task) {
-    ProgramResult result;
-    result.program = path.toStdString();
+ProgramResult markProgram(const ProgramSource& source, const Task& task) {
+    ProgramResult result{readablePath(source.path), source.error, {}, source.path};
+    if (!result.error.empty()) {
+        return result;
+    }
     ProgramCells program;
     try {
-        program = readProgram(path);
+        program = readProgramAt(source.path);
     } catch (const FileError& e) {
         result.error = e.what();
+        return result;
     }
+    result.cases.reserve(task.cases.size());
     for (const TaskCase& c : task.cases) {
-        CaseResult marked{c.name, {}};
-        if (!result.error.empty()) {
-            marked.reasons.push_back(result.error);
-        } else {
-            marked.reasons = failures(c, runCells(program, c.presets));
-        }
-        result.cases.push_back(std::move(marked));
+        result.cases.push_back({c.name, failures(c, runCells(program, c.presets))});
     }
     return result;
 }
 
-std::vector<ProgramResult> markPrograms(std::span<const QString> paths, const Task& task, int jobs,
+bool anyFailed(std::span<const ProgramResult> results) {
+    return std::any_of(results.begin(), results.end(), [](const ProgramResult& result) {
+        return !result.error.empty() ||
+               std::any_of(result.cases.begin(), result.cases.end(),
+                           [](const CaseResult& c) { return !c.passed(); });
+    });
+}
+
+std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, const Task& task,
+                                        int jobs,
                                         const std::function<void(std::size_t)>& progress) {
     std::vector<ProgramResult> results(paths.size());
     std::atomic<std::size_t> next{0};
@@ -119,11 +129,15 @@ std::vector<ProgramResult> markPrograms(std::span<const QString> paths, const Ta
     const auto work = [&] {
         for (std::size_t i = next++; i < paths.size(); i = next++) {
             results[i] = markProgram(paths[i], task);
-            {
-                const std::lock_guard lock(mutex);
-                ++done;
+            // Without a watcher the workers meet only at the end: at a class's scale a wake-up
+            // per program costs as many system calls as reading the program.
+            if (progress) {
+                {
+                    const std::lock_guard lock(mutex);
+                    ++done;
+                }
+                doneChanged.notify_one();
             }
-            doneChanged.notify_one();
         }
     };
     const auto threads = static_cast<std::size_t>(std::max(jobs, 1));
@@ -132,44 +146,83 @@ std::vector<ProgramResult> markPrograms(std::span<const QString> paths, const Ta
         workers.emplace_back(work);
     }
     std::unique_lock lock(mutex);
-    for (std::size_t shown = 0; shown < paths.size();) {
+    for (std::size_t shown = 0; progress && shown < paths.size();) {
         doneChanged.wait(lock, [&] { return done > shown; });
         shown = done;
-        if (progress) {
-            lock.unlock();
-            progress(shown);
-            lock.lock();
-        }
+        lock.unlock();
+        progress(shown);
+        lock.lock();
     }
     lock.unlock();
     workers.clear(); // joins
     return results;
 }
 
-std::vector<QString> collectPrograms(std::span<const QString> arguments) {
-    std::vector<QString> paths;
-    for (const QString& argument : arguments) {
-        if (!QFileInfo(argument).isDir()) {
-            paths.push_back(argument);
+namespace {
+
+bool isProgramName(std::string_view name) {
+    constexpr std::string_view extension = ".kxp";
+    if (name.size() < extension.size()) {
+        return false;
+    }
+    const std::string_view end = name.substr(name.size() - extension.size());
+    return std::equal(end.begin(), end.end(), extension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+// Every .kxp entry below folder, unsorted. One pass of getdents per folder: readdir's d_type
+// says which entries are folders, so that nothing else is stat'ed; a file system that does not
+// tell (DT_UNKNOWN) is asked with lstat.
+void listFolder(const std::string& folder, std::vector<ProgramSource>& found) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) {
+        found.push_back(
+            {folder, cannotOpenFolder(QString::fromStdString(readablePath(folder))).what()});
+        return;
+    }
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
             continue;
         }
-        std::vector<QString> found;
-        // Broken links are listed too (they are "system" entries), so that a file that has gone
-        // is reported rather than passed over; pipes and devices are left alone.
-        QDirIterator it(argument, QDir::Files | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.suffix().compare(QLatin1String("kxp"), Qt::CaseInsensitive) == 0 &&
-                (info.isFile() || (info.isSymLink() && !info.exists()))) {
-                found.push_back(path);
-            }
+        unsigned char type = entry->d_type;
+        std::string path = prefix + std::string(name);
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            type = ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
         }
-        std::sort(found.begin(), found.end());
-        paths.insert(paths.end(), found.begin(), found.end());
+        if (type == DT_DIR) {
+            folders.push_back(std::move(path));
+        } else if (isProgramName(name)) {
+            found.push_back({std::move(path), {}});
+        }
     }
-    return paths;
+    for (const std::string& inner : folders) {
+        listFolder(inner, found);
+    }
+}
+
+} // namespace
+
+std::vector<ProgramSource> collectPrograms(std::span<const std::string> arguments) {
+    std::vector<ProgramSource> sources;
+    for (const std::string& argument : arguments) {
+        struct stat info {};
+        if (::stat(argument.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            sources.push_back({argument, {}});
+            continue;
+        }
+        std::vector<ProgramSource> found;
+        listFolder(argument, found);
+        std::sort(found.begin(), found.end(),
+                  [](const ProgramSource& a, const ProgramSource& b) { return a.path < b.path; });
+        sources.insert(sources.end(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
+    }
+    return sources;
 }
 
 } // namespace kestrix

@@ -3,7 +3,6 @@
 #include "check/runner.h"
 #include "check/taskfile.h"
 
-#include <QString>
 #include <functional>
 #include <span>
 #include <string>
@@ -19,27 +18,41 @@ struct CaseResult {
 
 // One program marked against every case of a task.
 struct ProgramResult {
-    std::string program; // its path as given, UTF-8
-    std::string error;   // the file's message when it could not be read or was refused
+    std::string program; // its path as given, readable UTF-8 (files/pathtext.h)
+    std::string error;   // why it could not be read, was refused or listed: then no cases
     std::vector<CaseResult> cases;
+    std::string path = {}; // the same path in the system's bytes
+};
+
+// A program to mark, its path in the system's bytes; error says why a folder on the way could
+// not be listed, and the path is then the folder's.
+struct ProgramSource {
+    std::string path;
+    std::string error;
 };
 
 // Why a run fails a case, in a fixed order (end, message, cells, registers, changed, count);
 // empty when it passes.
 std::vector<std::string> failures(const TaskCase& c, const RunOutcome& outcome);
 
-// Reads the program and runs every case on a fresh machine each. A file that cannot be read
-// fails every case with its message.
-ProgramResult markProgram(const QString& path, const Task& task);
+// Reads the program and runs every case on a fresh machine each. A file that cannot be read or
+// is refused is a result with its message and no cases.
+ProgramResult markProgram(const ProgramSource& source, const Task& task);
 
 // Marks the programs on `jobs` threads, each with machines of its own; the results come in the
 // order of the paths, whatever the number of jobs. progress is called on the calling thread with
 // the number of programs done so far.
-std::vector<ProgramResult> markPrograms(std::span<const QString> paths, const Task& task, int jobs,
+std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, const Task& task,
+                                        int jobs,
                                         const std::function<void(std::size_t done)>& progress = {});
 
-// The program files that the command line names: a file as it is, a folder as every .kxp file
-// below it (any case of the extension), recursively, in path order.
-std::vector<QString> collectPrograms(std::span<const QString> arguments);
+// The program files that the command line names, in the system's bytes: a file as it is, a
+// folder as every .kxp entry below it (any case of the extension, whatever its kind, so that a
+// dead link, a FIFO or a device is reported rather than passed over), recursively, in the
+// order of the paths' bytes. A folder that cannot be listed is a source with its error.
+std::vector<ProgramSource> collectPrograms(std::span<const std::string> arguments);
+
+// Whether any program could not be read or any case failed: kestrix-check's exit code 1.
+bool anyFailed(std::span<const ProgramResult> results);
 
 } // namespace kestrix

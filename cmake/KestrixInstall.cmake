@@ -23,8 +23,11 @@ function(kestrix_gzip source name destination)
 endfunction()
 
 # kestrix_install_man_page(<source>): a manual page in roff, named <program>.<section>[.in],
-# installed compressed in man/man<section>. @PROJECT_VERSION@ is filled in.
+# installed compressed in man/man<section>. @PROJECT_VERSION@ and @KESTRIX_MAN_DATE@ (the
+# month of the build, or of SOURCE_DATE_EPOCH when it is set, so that a rebuild gives the same
+# bytes) are filled in.
 function(kestrix_install_man_page source)
+    string(TIMESTAMP KESTRIX_MAN_DATE "%B %Y" UTC)
     get_filename_component(name "${source}" NAME)
     string(REGEX REPLACE "\\.in$" "" name "${name}")
     if(NOT name MATCHES "\\.([1-9])$")

@@ -13,8 +13,10 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// "Cannot open file <path>", "Cannot create file <path>" and "Stream write error".
+// "Cannot open file <path>", "Cannot open folder <path>", "Cannot create file <path>" and
+// "Stream write error".
 FileError cannotOpenFile(const QString& path);
+FileError cannotOpenFolder(const QString& path);
 FileError cannotCreateFile(const QString& path);
 FileError streamWriteError();
 

@@ -2,6 +2,7 @@
 
 #include "files/atomicwrite.h"
 #include "files/guardedread.h"
+#include "files/pathtext.h"
 
 namespace kestrix {
 
@@ -12,6 +13,14 @@ std::string readProgramBytes(const QString& path) {
         return readWholeFile(path, programFileCapacity);
     } catch (const ReadError&) {
         throw cannotOpenFile(path);
+    }
+}
+
+std::array<WordText, cellCount> cellsOf(const std::string& bytes) {
+    try {
+        return programCells(bytes);
+    } catch (const ProgramError& e) {
+        throw FileError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -31,12 +40,21 @@ void loadProgram(ProgramImage& ms, const QString& path) {
 }
 
 std::array<WordText, cellCount> readProgram(const QString& path) {
-    const std::string bytes = readProgramBytes(path);
+    return cellsOf(readProgramBytes(path));
+}
+
+std::array<WordText, cellCount> readProgramAt(const std::string& pathBytes) {
+    std::string bytes;
     try {
-        return programCells(bytes);
-    } catch (const ProgramError& e) {
-        throw FileError(QString::fromUtf8(e.what()));
+        bytes = readWholeFileAt(pathBytes, programFileCapacity);
+    } catch (const ReadError&) {
+        throw cannotOpenFile(QString::fromStdString(readablePath(pathBytes)));
     }
+    return cellsOf(bytes);
+}
+
+std::array<WordText, cellCount> programFromBytes(const std::string& bytes) {
+    return cellsOf(bytes);
 }
 
 } // namespace kestrix

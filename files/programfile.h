@@ -26,4 +26,12 @@ void loadProgram(ProgramImage& ms, const QString& path);
 // FileError as loadProgram does, and with the refusal's text for a file of another version.
 std::array<WordText, cellCount> readProgram(const QString& path);
 
+// The same for a path in the system's bytes (files/guardedread.h); the messages show it as
+// readablePath() does.
+std::array<WordText, cellCount> readProgramAt(const std::string& pathBytes);
+
+// The cells of a program's bytes read elsewhere (from standard input). Throws FileError with
+// the refusal's text, or "Text exceeds memo capacity".
+std::array<WordText, cellCount> programFromBytes(const std::string& bytes);
+
 } // namespace kestrix

@@ -2,10 +2,12 @@
 # Marking benchmark. Generates a folder of 10,000 programs (scripts/generate-programs.awk) and a
 # three-case task, then measures side by side, with hyperfine after warm-up runs:
 #   - merely reading the files: cat of all of them (found by find, handed over by xargs);
-#   - kestrix-check test TASK FOLDER with the default jobs (one per processor).
-# Prints both means, their ratio (target: marking at most 2 x reading) and programs per second.
+#   - kestrix-check test TASK FOLDER on one job, and with the default jobs (one per processor).
+# Prints the means, the ratio of one job to reading (target: marking at most 2 x reading) and
+# programs per second.
 #
 #   scripts/bench-check.sh [hyperfine runs] [programs]
+# KESTRIX_BENCH_BUILD names another build folder than build/bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/setup.sh
@@ -14,7 +16,7 @@ ensure_packages "${build_packages[@]}" hyperfine
 
 runs=${1:-20}
 count=${2:-10000}
-build=build/bench
+build=${KESTRIX_BENCH_BUILD:-build/bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -25,7 +27,7 @@ if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_BENC
     cat "$work/build.log"
     exit 1
 fi
-checker=$(pwd)/$build/cli/kestrix-check
+checker=$(realpath "$build")/cli/kestrix-check
 
 echo "== generating $count programs"
 awk -v DIR="$work/programs" -v COUNT="$count" -f scripts/generate-programs.awk
@@ -55,16 +57,21 @@ echo "report: $(tail -n 1 "$work/report.txt") ($(nproc) processors, default jobs
 
 read_files="find '$work/programs' -type f -name '*.KXP' -print0 | xargs -0 cat >/dev/null"
 mark="'$checker' test '$work/task.toml' '$work/programs' >/dev/null || [ \$? -eq 1 ]"
+mark_one="'$checker' test --jobs 1 '$work/task.toml' '$work/programs' >/dev/null || [ \$? -eq 1 ]"
 hyperfine --warmup 3 --runs "$runs" --export-json "$work/times.json" \
     --command-name "cat of all files" "$read_files" \
+    --command-name "kestrix-check test --jobs 1" "$mark_one" \
     --command-name "kestrix-check test" "$mark"
 
 awk -v count="$count" '
     /"command":/ { name = $0; sub(/.*"command": "/, "", name); sub(/",?$/, "", name) }
     /"mean":/ { mean = $2; sub(/,$/, "", mean); means[name] = mean }
     END {
-        read = means["cat of all files"]; mark = means["kestrix-check test"]
-        printf "reading: %.1f ms, marking: %.1f ms, ratio %.2f (target: at most 2)\n",
-            read * 1000, mark * 1000, mark / read
-        printf "programs per second: %.0f\n", count / mark
+        read = means["cat of all files"]; one = means["kestrix-check test --jobs 1"]
+        mark = means["kestrix-check test"]
+        printf "reading: %.1f ms, marking on one job: %.1f ms, ratio %.2f (target: at most 2)\n",
+            read * 1000, one * 1000, one / read
+        printf "marking with the default jobs: %.1f ms, ratio %.2f\n", mark * 1000, mark / read
+        printf "programs per second: %.0f on one job, %.0f with the default jobs\n",
+            count / one, count / mark
     }' "$work/times.json"

@@ -1,8 +1,8 @@
 #include "ui/commandline.h"
 
+#include "files/commandline.h"
 #include "ui/appinfo.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 
 namespace kestrix {
@@ -24,7 +24,11 @@ QString helpText() {
                           "\n"
                           "Options:\n"
                           "  -h, --help     Show this help and end.\n"
-                          "  -v, --version  Show the version and end.\n");
+                          "  -v, --version  Show the version and end.\n"
+                          "  --             End the options: a file named -2.KXP follows.\n"
+                          "\n"
+                          "Exit codes: 0 the window was closed, or the help or the version was\n"
+                          "shown; 2 a usage error.\n");
 }
 
 CommandLine usageError(const QString& problem) {
@@ -36,27 +40,19 @@ CommandLine usageError(const QString& problem) {
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
-    // "-platform" is then one unknown option, not eight unknown letters.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and end."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and end."));
-    parser.addOption(help);
-    parser.addOption(version);
-    if (!parser.parse(arguments)) {
-        return usageError(parser.errorText());
+    const ReadLine read = readCommandLine(arguments, {});
+    if (read.problem != ReadLine::Problem::none) {
+        return usageError(read.qtText);
     }
-    if (parser.isSet(help)) {
+    if (read.help) {
         return {.action = CommandLine::Action::printText, .text = helpText(), .programFile = {}};
     }
-    if (parser.isSet(version)) {
+    if (read.version) {
         return {.action = CommandLine::Action::printText,
                 .text = QStringLiteral("kestrix-cpu ") + applicationVersion() + QLatin1Char('\n'),
                 .programFile = {}};
     }
-    const QStringList files = parser.positionalArguments();
+    const QStringList& files = read.positional;
     if (files.size() > 1) {
         return usageError(QStringLiteral("one program file at most, not %1.").arg(files.size()));
     }

@@ -1,5 +1,6 @@
 # kestrix-check needs no display: it links no Qt GUI library and marks a program with no
-# display variables set. Arguments: CHECKER (the program), EXAMPLES (the examples folder).
+# display variables set; and its streams and inputs as a shell gives them. Arguments: CHECKER
+# (the program), EXAMPLES (the examples folder), SYSTEMFAULTS (tests/files/systemfaults.cpp).
 
 execute_process(COMMAND ldd "${CHECKER}" OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -40,3 +41,105 @@ file(REMOVE_RECURSE "${work}")
 if(NOT result EQUAL 2 OR NOT output STREQUAL "" OR NOT errors STREQUAL "Cannot open file ${fifo}\n")
     message(FATAL_ERROR "a FIFO as the task file ended with ${result}:\n${output}${errors}")
 endif()
+
+# The streams, as a shell gives them. Each row: a name, the command's arguments; standard output
+# goes to a full disk, and then to a pipe whose reader has gone.
+set(work "${CMAKE_CURRENT_BINARY_DIR}/headless-streams")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+set(rows
+    "run,${EXAMPLES}/ADD.KXP"
+    "trace,${EXAMPLES}/ADD.KXP,--format,csv"
+    "trace,${EXAMPLES}/ADD.KXP,--output,-"
+    "test,${EXAMPLES}/ADD.toml,${EXAMPLES}/ADD.KXP")
+foreach(row IN LISTS rows)
+    string(REPLACE "," ";" arguments "${row}")
+    string(REPLACE "," " " what "${row}")
+    # A full disk: a message, exit 2, as for any report that cannot be written.
+    execute_process(COMMAND "${CHECKER}" ${arguments} OUTPUT_FILE /dev/full
+        RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 2
+            OR NOT errors STREQUAL "kestrix-check: cannot write to standard output: No space left on device\n")
+        message(FATAL_ERROR "${what} > /dev/full ended with ${result}:\n${errors}")
+    endif()
+    # A closed pipe: the reader closes its end before the checker starts (the FIFO says when),
+    # so every write fails; the checker ends quietly with 141, as `| head` leaves other tools.
+    set(ready "${work}/ready")
+    file(REMOVE "${ready}")
+    execute_process(COMMAND mkfifo "${ready}")
+    execute_process(
+        COMMAND sh -c "{ read go <\"$1\"; shift 2; \"$@\"; echo $? >\"${work}/status\"; } | { exec 0<&-; echo go >\"$1\"; }"
+                sh "${ready}" - "${CHECKER}" ${arguments}
+        RESULT_VARIABLE result ERROR_VARIABLE errors)
+    file(READ "${work}/status" status)
+    if(NOT status STREQUAL "141\n" OR NOT errors STREQUAL "")
+        message(FATAL_ERROR "${what} | closed pipe ended with ${status}:\n${errors}")
+    endif()
+endforeach()
+
+# A program from standard input is run and traced as the file itself is.
+foreach(command IN ITEMS run trace)
+    execute_process(COMMAND "${CHECKER}" ${command} "${EXAMPLES}/COUNTDOWN.KXP"
+        OUTPUT_VARIABLE named RESULT_VARIABLE named_result)
+    execute_process(COMMAND "${CHECKER}" ${command} - INPUT_FILE "${EXAMPLES}/COUNTDOWN.KXP"
+        OUTPUT_VARIABLE given RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL named_result OR NOT given STREQUAL named OR NOT errors STREQUAL "")
+        message(FATAL_ERROR "${command} - ended with ${result}:\n${given}${errors}")
+    endif()
+endforeach()
+execute_process(COMMAND "${CHECKER}" run - INPUT_FILE "${EXAMPLES}/ADD.toml"
+    OUTPUT_VARIABLE output RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 5 OR NOT output STREQUAL "" OR NOT errors MATCHES "^This program")
+    message(FATAL_ERROR "run - of a task file ended with ${result}:\n${output}${errors}")
+endif()
+
+# A hand-in named -2.KXP: after -- it is a program; before, an unknown option.
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/-2.KXP")
+execute_process(COMMAND "${CHECKER}" test "${EXAMPLES}/ADD.toml" -- -2.KXP
+    WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE output RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT output MATCHES "\n-2.KXP +20 \\+ 22 +passed\n" OR NOT errors STREQUAL "")
+    message(FATAL_ERROR "test -- -2.KXP ended with ${result}:\n${output}${errors}")
+endif()
+execute_process(COMMAND "${CHECKER}" test "${EXAMPLES}/ADD.toml" -2.KXP
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 2 OR NOT errors MATCHES "^kestrix-check: unknown option -2.KXP\n")
+    message(FATAL_ERROR "test -2.KXP ended with ${result}:\n${errors}")
+endif()
+
+# A sub-folder and a program that cannot be read (without read permission, made real for root
+# by the preloaded faults): each is a row of its own, and the batch that passed otherwise
+# exits 1.
+file(MAKE_DIRECTORY "${work}/class/locked")
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/class/a.KXP")
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/class/locked/b.KXP")
+file(COPY_FILE "${EXAMPLES}/ADD.KXP" "${work}/class/secret.KXP")
+foreach(denied IN ITEMS "/locked" "/secret.KXP")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env "LD_PRELOAD=${SYSTEMFAULTS}" "KESTRIX_DENY_OPEN=${denied}"
+                "ASAN_OPTIONS=verify_asan_link_order=0"
+                "${CHECKER}" test "${EXAMPLES}/ADD.toml" class --report json
+        WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE output RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(denied STREQUAL "/locked")
+        set(row "\"program\": \"class/locked\",\n      \"error\": \"Cannot open folder class/locked\"")
+    else()
+        set(row "\"program\": \"class/secret.KXP\",\n      \"error\": \"Cannot open file class/secret.KXP\"")
+    endif()
+    string(FIND "${output}" "${row}" at)
+    if(NOT result EQUAL 1 OR at EQUAL -1 OR NOT errors STREQUAL "")
+        message(FATAL_ERROR "a class with ${denied} unreadable ended with ${result}:\n${output}${errors}")
+    endif()
+endforeach()
+
+# --output naming an input, by another name (a hard link): refused, the program kept.
+file(CREATE_LINK "${work}/-2.KXP" "${work}/report.txt")
+foreach(command IN ITEMS "trace;./-2.KXP" "test;${EXAMPLES}/ADD.toml;${work}")
+    execute_process(COMMAND "${CHECKER}" ${command} --output report.txt
+        WORKING_DIRECTORY "${work}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+    file(READ "${work}/-2.KXP" kept)
+    file(READ "${EXAMPLES}/ADD.KXP" original)
+    if(NOT result EQUAL 2 OR NOT kept STREQUAL original
+            OR NOT errors MATCHES "^kestrix-check: --output report.txt is the input file ")
+        message(FATAL_ERROR "${command} --output over an input ended with ${result}:\n${errors}")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${work}")

@@ -1,5 +1,6 @@
 // kestrix-check as a teacher uses it: the three commands with their exit codes, messages and
 // outputs, the report of a small batch in every format, and the same report for every --jobs.
+#include "bytesfolder.h"
 #include "check/command.h"
 #include "check/taskfile.h"
 #include "fixture.h"
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kestrix;
@@ -24,16 +26,21 @@ struct Result {
     std::string err;
 };
 
-Result check(const QStringList& arguments, bool errIsTerminal = false) {
-    std::vector<std::string> args;
-    for (const QString& argument : arguments) {
-        args.push_back(argument.toStdString());
-    }
+// The arguments in the system's bytes, as main() hands them over.
+Result checkBytes(const std::vector<std::string>& args, bool errIsTerminal = false) {
     std::ostringstream out;
     std::ostringstream err;
     Console console{out, err, errIsTerminal};
     const ExitCode exit = checkMain(args, console);
     return {static_cast<int>(exit), out.str(), err.str()};
+}
+
+Result check(const QStringList& arguments, bool errIsTerminal = false) {
+    std::vector<std::string> args;
+    for (const QString& argument : arguments) {
+        args.push_back(argument.toStdString());
+    }
+    return checkBytes(args, errIsTerminal);
 }
 
 QByteArray bytes(const std::string& text) {
@@ -176,6 +183,9 @@ private slots:
         QTest::newRow("test --help")
             << QStringList{"test", "--help"} << "Usage: kestrix-check test TASK.toml";
         QTest::newRow("--version") << QStringList{"--version"} << "kestrix-check 1.0.0\n";
+        QTest::newRow("-v") << QStringList{"-v"} << "kestrix-check 1.0.0\n";
+        QTest::newRow("-h") << QStringList{"-h"} << "Usage: kestrix-check COMMAND";
+        QTest::newRow("test -v") << QStringList{"test", "-v"} << "kestrix-check 1.0.0\n";
     }
     void help() {
         QFETCH(QStringList, arguments);
@@ -272,6 +282,100 @@ private slots:
         QVERIFY(matchesFixture(fixture, written.toStdString()));
         // Without --output the same report goes to standard output.
         QCOMPARE(bytes(check({"test", "task.toml", "programs", "--report", report}).out), written);
+    }
+
+    // Every entry of a folder that is no readable program is a row of its own with its
+    // message, and the batch exits 1 even when every program that could be read passed. (A
+    // folder without read permission is no such entry for root, who lists it all the same.)
+    void unreadableEntriesAreReported_data() {
+        QTest::addColumn<QByteArray>("name"); // in the system's bytes
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // empty: passes
+        QTest::newRow("Latin-1 name") << QByteArray("m\xfcller.KXP") << "program"
+                                      << "";
+        QTest::newRow("leading dash") << QByteArray("-2.KXP") << "program"
+                                      << "";
+        QTest::newRow("dead link") << QByteArray("gone.kxp") << "dead link"
+                                   << "Cannot open file ./gone.kxp";
+        QTest::newRow("FIFO") << QByteArray("fifo.kxp") << "FIFO"
+                              << "Cannot open file ./fifo.kxp";
+        QTest::newRow("device") << QByteArray("null.kxp") << "device"
+                                << "Cannot open file ./null.kxp";
+        QTest::newRow("folder named as a program") << QByteArray("folder.kxp") << "folder"
+                                                   << "";
+        QTest::newRow("Latin-1 dead link") << QByteArray("\xe9t\xe9.kxp") << "dead link"
+                                           << "Cannot open file ./\\\\xE9t\\\\xE9.kxp";
+    }
+    void unreadableEntriesAreReported() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        const BytesFolder dir;
+        const InFolder in(dir.qpath());
+        QVERIFY(QFile::copy(examplesFolder + "/ADD.KXP", "ADD.KXP"));
+        const std::string path = name.toStdString();
+        if (kind == "program") {
+            QVERIFY(QFile::copy(examplesFolder + "/ADD.KXP", "p.tmp"));
+            QCOMPARE(::rename("p.tmp", path.c_str()), 0);
+        } else if (kind == "dead link") {
+            QCOMPARE(::symlink("nowhere", path.c_str()), 0);
+        } else if (kind == "FIFO") {
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        } else if (kind == "device") {
+            QCOMPARE(::symlink("/dev/null", path.c_str()), 0);
+        } else if (kind == "folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+        }
+        const std::string task = (examplesFolder + "/ADD.toml").toStdString();
+        // Found in the folder, and named on the command line (a folder then stands for its
+        // programs: none here).
+        const Result found = checkBytes({"test", task, ".", "--report", "json"});
+        QCOMPARE(found.exit, error.isEmpty() ? 0 : 1);
+        QVERIFY(found.err.empty());
+        if (!error.isEmpty()) {
+            QVERIFY2(QString::fromStdString(found.out).contains("\"error\": \"" + error + "\""),
+                     found.out.c_str());
+        }
+        if (kind != "folder") {
+            const Result named = checkBytes({"test", task, "--", path});
+            QCOMPARE(named.exit, error.isEmpty() ? 0 : 1);
+        }
+    }
+
+    // A program whose name is not UTF-8 is run as any other, and named readably.
+    void latin1Name() {
+        const BytesFolder dir;
+        const InFolder in(dir.qpath());
+        QVERIFY(QFile::copy(examplesFolder + "/ADD.KXP", "p.tmp"));
+        QCOMPARE(::rename("p.tmp", "m\xfcller.KXP"), 0);
+        const Result run = checkBytes({"run", "m\xfcller.KXP", "--json"});
+        QCOMPARE(run.exit, 0);
+        QVERIFY2(run.out.starts_with("{\n  \"program\": \"m\\\\xFCller.KXP\",\n"), run.out.c_str());
+        QCOMPARE(checkBytes({"trace", "m\xfcller.KXP"}).exit, 0);
+    }
+
+    // --output - is standard output; --output naming the program is refused and the program
+    // kept.
+    void outputOptions() {
+        const QString program = examplesFolder + "/ADD.KXP";
+        const Result shown = check({"trace", program});
+        QCOMPARE(check({"trace", program, "--output", "-"}).out, shown.out);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("copy.KXP");
+        QVERIFY(QFile::copy(program, copy));
+        const Result refused = check({"trace", copy, "--output", copy});
+        QCOMPARE(refused.exit, 2);
+        QCOMPARE(QString::fromStdString(refused.err),
+                 "kestrix-check: --output " + copy + " is the input file " + copy +
+                     "; it would be replaced\nTry 'kestrix-check --help'.\n");
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QFile original(program);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), original.readAll());
+        const Result task = check({"test", examplesFolder + "/ADD.toml", dir.path(), "--output",
+                                   examplesFolder + "/../examples/ADD.toml"});
+        QCOMPARE(task.exit, 2);
     }
 
     void taskFileErrorStopsTheBatch() {

@@ -1,5 +1,6 @@
 // Marking one run against one case: each kind of failure in the teacher's words, and a program
-// file that cannot be used failing every case with its message.
+// file that cannot be used as a result of its own, with its message and no cases.
+#include "bytesfolder.h"
 #include "check/mark.h"
 #include "check/report.h"
 
@@ -7,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrix;
 
@@ -132,7 +136,7 @@ private slots:
         const QByteArray text = "[[case]]\nname = \"ten\"\nset = { m6 = 10 }\nexpect = { m5 = 14 "
                                 "}\n[[case]]\nname = \"own\"\nexpect = { m5 = 7, accu2 = 4 }\n";
         const Task task = parseTask(text.toStdString(), "t.toml");
-        const ProgramResult result = markProgram(path, task);
+        const ProgramResult result = markProgram({path.toStdString(), {}}, task);
         QVERIFY(result.error.empty());
         QCOMPARE(result.program, path.toStdString());
         QCOMPARE(result.cases.size(), std::size_t{2});
@@ -140,54 +144,129 @@ private slots:
         QVERIFY(result.cases[1].passed());
     }
 
+    // Every kind of entry that is no program file the checker can read: its message, no cases.
+    // (A file or folder without read permission is no such entry for root, who reads it all
+    // the same; the tests run as root.)
     void unusableFiles_data() {
-        QTest::addColumn<QByteArray>("content"); // empty: no file at all
-        QTest::addColumn<QString>("message");    // %1: the path
-        QTest::newRow("missing") << QByteArray() << "Cannot open file %1";
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // %1: the path
+        const QString cannotOpen = QStringLiteral("Cannot open file %1");
+        QTest::newRow("missing") << "missing" << cannotOpen;
         QTest::newRow("another version")
-            << QByteArray("Kestrix : CPU : MS Contents\r\n2\r\n00000000")
+            << "another version"
             << "This program was made with a different version of Kestrix : CPU. It cannot be "
                "loaded.";
+        QTest::newRow("dead link") << "dead link" << cannotOpen;
+        QTest::newRow("FIFO") << "FIFO" << cannotOpen;
+        QTest::newRow("device") << "device" << cannotOpen;
+        QTest::newRow("folder") << "folder" << cannotOpen;
     }
     void unusableFiles() {
-        QFETCH(QByteArray, content);
+        QFETCH(QString, kind);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = dir.filePath("P.KXP");
-        if (!content.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
+        const std::string path = dir.filePath("P.KXP").toStdString();
+        if (kind == "another version") {
+            std::ofstream(path) << "Kestrix : CPU : MS Contents\r\n2\r\n00000000";
+        } else if (kind == "dead link") {
+            QCOMPARE(::symlink("nowhere.KXP", path.c_str()), 0);
+        } else if (kind == "FIFO") {
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        } else if (kind == "device") {
+            QCOMPARE(::symlink("/dev/zero", path.c_str()), 0);
+        } else if (kind == "folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
         }
         const Task task = parseTask("[[case]]\nname = \"a\"\nexpect = { m5 = 7 }\n[[case]]\nname "
                                     "= \"b\"\nmax_instructions = 9\n",
                                     "t.toml");
-        const ProgramResult result = markProgram(path, task);
-        const QString expected = message.contains("%1") ? message.arg(path) : message;
+        const ProgramResult result = markProgram({path, {}}, task);
+        const QString expected =
+            message.contains("%1") ? message.arg(QString::fromStdString(path)) : message;
         QCOMPARE(QString::fromStdString(result.error), expected);
-        QCOMPARE(result.cases.size(), std::size_t{2});
-        for (const CaseResult& c : result.cases) {
-            QCOMPARE(asList(c.reasons), QStringList{expected});
-        }
+        QCOMPARE(result.program, path);
+        QVERIFY(result.cases.empty());
+        QVERIFY(anyFailed({&result, 1}));
     }
 
-    // A folder gives its .kxp files in any case of the extension, in path order, and a link to
-    // a file that has gone; other files are passed over.
+    // A name in any bytes is read as the system gave it and shown readably: what is UTF-8 as it
+    // is, any other byte as \xNN.
+    void namesInAnyBytes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("m\xc3\xbcller.KXP") << QString("müller.KXP");
+        QTest::newRow("Latin-1") << QByteArray("m\xfcller.KXP") << QString("m\\xFCller.KXP");
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80"
+                                                                "b.KXP")
+                                                  << QString("a\\x80b.KXP");
+        QTest::newRow("an overlong slash")
+            << QByteArray("\xc0\xaf.KXP") << QString("\\xC0\\xAF.KXP");
+        QTest::newRow("a surrogate")
+            << QByteArray("\xed\xa0\x80.KXP") << QString("\\xED\\xA0\\x80.KXP");
+        QTest::newRow("a cut sequence") << QByteArray("\xe2\x82.KXP") << QString("\\xE2\\x82.KXP");
+        QTest::newRow("a leading dash") << QByteArray("-2.KXP") << QString("-2.KXP");
+    }
+    void namesInAnyBytes() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const BytesFolder dir;
+        const std::string folder = dir.path() + "/";
+        const std::string path = folder + name.toStdString();
+        std::ofstream(path) << "Kestrix : CPU : MS Contents\r\n1\r\n11110000";
+        const Task task =
+            parseTask("[[case]]\nname = \"a\"\nexpect = { end = \"stop\" }\n", "t.toml");
+        const std::vector<ProgramSource> found = collectPrograms({&folder, 1});
+        QCOMPARE(found.size(), std::size_t{1});
+        QCOMPARE(found.front().path, path);
+        const ProgramResult result = markProgram(found.front(), task);
+        QCOMPARE(QString::fromStdString(result.error), QString());
+        QCOMPARE(result.path, path);
+        QCOMPARE(QString::fromStdString(result.program), QString::fromStdString(folder) + shown);
+        QCOMPARE(result.cases.size(), std::size_t{1});
+        QVERIFY(result.cases.front().passed());
+    }
+
+    // A folder gives its .kxp entries in any case of the extension, of any kind (a dead link, a
+    // FIFO, a device: each is then reported), in the order of the paths' bytes; other files are
+    // passed over, and links to folders are not followed.
     void folders() {
-        QTemporaryDir dir;
-        const QDir root(dir.path());
+        const BytesFolder dir;
+        const QDir root(dir.qpath());
         QVERIFY(root.mkpath("b/inner"));
         for (const char* name : {"b/inner/z.kxp", "b/A.KXP", "a.Kxp", "notes.txt", "kxp"}) {
             QFile file(root.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        const std::string& folder = dir.path();
+        const std::string latin1 = folder + "/m\xfcller.kxp";
+        std::ofstream(latin1).put('x');
+        QCOMPARE(::mkfifo((folder + "/fifo.kxp").c_str(), 0600), 0);
         QVERIFY(QFile::link(root.filePath("nowhere"), root.filePath("gone.kxp")));
-        const QString argument = dir.path();
-        const std::vector<QString> found = collectPrograms({&argument, 1});
-        const std::vector<QString> expected{root.filePath("a.Kxp"), root.filePath("b/A.KXP"),
-                                            root.filePath("b/inner/z.kxp"),
-                                            root.filePath("gone.kxp")};
-        QCOMPARE(found, expected);
+        QVERIFY(QFile::link("/dev/null", root.filePath("null.KXP")));
+        QVERIFY(QFile::link(root.filePath("b"), root.filePath("loop")));
+        const std::vector<ProgramSource> found = collectPrograms({&folder, 1});
+        std::vector<std::string> paths;
+        for (const ProgramSource& source : found) {
+            QVERIFY(source.error.empty());
+            paths.push_back(source.path);
+        }
+        const std::vector<std::string> expected{folder + "/a.Kxp",         folder + "/b/A.KXP",
+                                                folder + "/b/inner/z.kxp", folder + "/fifo.kxp",
+                                                folder + "/gone.kxp",      latin1,
+                                                folder + "/null.KXP"};
+        QCOMPARE(paths, expected);
+    }
+
+    // A file named on the command line is taken as it is, whatever it is; a folder without
+    // programs gives none.
+    void namedFiles() {
+        QTemporaryDir dir;
+        const std::vector<std::string> arguments{dir.filePath("none.txt").toStdString(),
+                                                 "/dev/null", dir.path().toStdString()};
+        const std::vector<ProgramSource> found = collectPrograms(arguments);
+        QCOMPARE(found.size(), std::size_t{2});
+        QCOMPARE(found[0].path, arguments[0]);
+        QCOMPARE(found[1].path, arguments[1]);
     }
 };
 

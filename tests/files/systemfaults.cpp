@@ -6,11 +6,16 @@
 //   KESTRIX_FSYNC_LOG         a file: each fsync of a folder adds the folder's path to it, a line
 //   KESTRIX_KILL_AT           fdatasync or renameat: that call kills the process, as a power
 //                             cut or a kill at that moment would end it
+//   KESTRIX_DENY_OPEN         a path's end, such as /locked: open and opendir of a path that
+//                             ends so fail with EACCES, as a file or folder without read
+//                             permission fails for anyone but root (and the tests run as root)
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -31,7 +36,42 @@ void killAt(const char* call) {
     }
 }
 
+bool denied(const char* path) {
+    const char* end = std::getenv("KESTRIX_DENY_OPEN");
+    if (end == nullptr || path == nullptr) {
+        return false;
+    }
+    const std::size_t length = std::strlen(path);
+    const std::size_t endLength = std::strlen(end);
+    return length >= endLength && std::strcmp(path + length - endLength, end) == 0;
+}
+
 } // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+    }
+    if (denied(path)) {
+        errno = EACCES;
+        return -1;
+    }
+    static auto* const real = following<int(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+extern "C" DIR* opendir(const char* path) {
+    if (denied(path)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    static auto* const real = following<DIR*(const char*)>("opendir");
+    return real(path);
+}
 
 extern "C" int fsync(int fd) {
     struct stat info {};

@@ -26,6 +26,11 @@ execute_process(COMMAND gzip -dc "${manpage}" OUTPUT_VARIABLE page RESULT_VARIAB
 if(NOT result EQUAL 0 OR NOT page MATCHES "\\.TH KESTRIX-CHECK 1")
     fail("the manual page does not unpack to kestrix-check(1)")
 endif()
+# Its version and date come from the build; it links the window's page.
+if(NOT page MATCHES "^\\.TH KESTRIX-CHECK 1 \"[A-Z][a-z]+ [0-9][0-9][0-9][0-9]\" \"kestrix-check [0-9]+\\.[0-9]+\\.[0-9]+\""
+        OR page MATCHES "@[A-Z_]+@" OR NOT page MATCHES "SEE ALSO\n\\.BR kestrix\\\\-cpu \\(1\\)")
+    fail("the manual page's heading or SEE ALSO is not the build's:\n${page}")
+endif()
 
 # Each installed example passes its task with the installed program.
 file(GLOB tasks "${examples}/*.toml")

@@ -97,15 +97,20 @@ void TestCommandLine::commandLine_data() {
     QTest::addColumn<QString>("programFile"); // under the working folder
 
     const QString help =
-        usage + QStringLiteral("Kestrix : CPU, a teaching simulator of a very small 8-bit "
-                               "processor.\n"
-                               "\n"
-                               "Opens the program file PROGRAM.KXP as File, Open Program does, or\n"
-                               "starts with a new program.\n"
-                               "\n"
-                               "Options:\n"
-                               "  -h, --help     Show this help and end.\n"
-                               "  -v, --version  Show the version and end.\n");
+        usage +
+        QStringLiteral("Kestrix : CPU, a teaching simulator of a very small 8-bit "
+                       "processor.\n"
+                       "\n"
+                       "Opens the program file PROGRAM.KXP as File, Open Program does, or\n"
+                       "starts with a new program.\n"
+                       "\n"
+                       "Options:\n"
+                       "  -h, --help     Show this help and end.\n"
+                       "  -v, --version  Show the version and end.\n"
+                       "  --             End the options: a file named -2.KXP follows.\n"
+                       "\n"
+                       "Exit codes: 0 the window was closed, or the help or the version was\n"
+                       "shown; 2 a usage error.\n");
     const QString version = QStringLiteral("kestrix-cpu " KESTRIX_VERSION "\n");
     using Action = CommandLine::Action;
 
