@@ -120,8 +120,12 @@ std::optional<UnsafeText> findUnsafeText(std::string_view text) {
     State state = State::outside;
     std::vector<char> open; // the lists and inline tables around, innermost last
     bool lineStart = true;  // only blanks so far on this line, outside texts
+    bool inKey = true;      // where toml++ reads a key or a table name, else a value
+    bool inValue = false;   // where a value has begun: a quote there opens no text
     const std::size_t size = text.size();
-    std::size_t i = text.starts_with("\xef\xbb\xbf") ? 3 : 0; // a byte order mark is no text
+    const std::size_t begin =
+        text.starts_with("\xef\xbb\xbf") ? 3 : 0; // a byte order mark is no text
+    std::size_t i = begin;
     const auto at = [&text, size](std::size_t offset, char c) {
         return offset < size && text[offset] == c;
     };
@@ -139,17 +143,17 @@ std::optional<UnsafeText> findUnsafeText(std::string_view text) {
             }
             if (c == '#') {
                 state = State::comment;
-            } else if (c == '"' || c == '\'') {
+            } else if ((c == '"' || c == '\'') && (inKey || !inValue)) {
+                // Within a number or a word toml++ reads on through a quote to the value's end.
                 const bool multiLine = closes(i, c);
                 state = c == '"' ? (multiLine ? State::multiLineBasic : State::basic)
                                  : (multiLine ? State::multiLineLiteral : State::literal);
                 i += multiLine ? 2 : 0;
+                inValue = !inKey;
             } else if (c == '[' && lineStart && open.empty()) {
                 // A table header: toml++ takes for granted that a name or "]" follows.
-                std::size_t next = i + 1;
-                if (at(next, '[')) {
-                    ++next;
-                }
+                const bool twice = at(i + 1, '[');
+                std::size_t next = i + (twice ? 2 : 1);
                 while (next < size && isBlank(text[next])) {
                     ++next;
                 }
@@ -157,10 +161,13 @@ std::optional<UnsafeText> findUnsafeText(std::string_view text) {
                     text[next] != '\'' && text[next] != ']') {
                     return UnsafeText{i, next,
                                       std::string("a table name must follow \"") +
-                                          (at(i + 1, '[') ? "[[" : "[") + "\", such as [[case]]"};
+                                          (twice ? "[[" : "[") + "\", such as [[case]]"};
                 }
-            } else if (c == '[' || c == '{') {
+                i += twice ? 1 : 0;
+            } else if ((c == '[' || c == '{') && !inValue) {
                 open.push_back(c);
+                inKey = c == '{';
+                inValue = false;
             } else if (c == ']' || c == '}') {
                 if (c == '}' && !open.empty() && open.back() == '[') {
                     return UnsafeText{i, i, "\"}\" in a list, which ends with \"]\""};
@@ -168,11 +175,24 @@ std::optional<UnsafeText> findUnsafeText(std::string_view text) {
                 if (!open.empty()) {
                     open.pop_back();
                 }
+                inKey = false;
+                inValue = true;
+            } else if (c == ',' && !open.empty()) {
+                inKey = open.back() == '{';
+                inValue = false;
+            } else if (c == '=' && inKey) {
+                inKey = false;
+                inValue = false;
+            } else if (c == '\n' && open.empty()) {
+                inKey = true;
+            } else if (!inKey && !isBlank(c) && c != '\r' && c != '\n') {
+                inValue = true;
             }
             break;
         case State::comment:
             if (c == '\n') {
                 state = State::outside;
+                inKey = inKey || open.empty();
             }
             break;
         case State::basic:
@@ -310,9 +330,14 @@ private:
             } else if (key == "max_instructions") {
                 c.maxInstructions = number(node, "max_instructions", 1, 1000000, inCase);
                 expectsSomething = true;
+            } else if (key == "points") {
+                c.points = number(node, "points", 1, 1000, inCase);
+            } else if (key == "hidden") {
+                c.hidden = boolean(node, "hidden", inCase);
             } else {
                 fail(key.source(), "unknown key " + inQuotes(key.str()) + inCase +
-                                       " (a case has name, set, expect, max_instructions)");
+                                       " (a case has name, set, expect, max_instructions, "
+                                       "points, hidden)");
             }
         }
         if (!expectsSomething) {
@@ -403,6 +428,14 @@ private:
                                     std::to_string(high) + ")");
         }
         return static_cast<int>(value->get());
+    }
+
+    bool boolean(const toml::node& node, std::string_view key, const std::string& inCase) const {
+        const auto* value = node.as_boolean();
+        if (value == nullptr) {
+            fail(node.source(), inQuotes(key) + inCase + " must be true or false");
+        }
+        return value->get();
     }
 
     // A decimal 0 to 255 stands for its normal word; a text must be one.

@@ -24,6 +24,8 @@ struct TaskCase {
     std::optional<WordText> message;         // empty: the run ends with no message
     std::optional<std::vector<int>> changed; // ascending
     std::optional<int> maxInstructions;
+    int points = 1;      // what passing the case is worth
+    bool hidden = false; // shown to the teacher, not in a learner's report
 };
 
 // A task file: an optional title and one or more cases.
