@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (c.changed->front() >= 0 && c.changed->back() < cellCount));
         }
         require(!c.maxInstructions || *c.maxInstructions >= 1);
+        require(c.points >= 1 && c.points <= 1000);
         const RunOutcome outcome = runCells(adding, c.presets);
         for (const std::string& reason : failures(c, outcome)) {
             require(!reason.empty());

@@ -61,6 +61,142 @@ expect = { message = "", end = "divzero" }
         QCOMPARE(task.cases.front().message, std::optional<WordText>("caf\xe9"));
     }
 
+    // What a case is worth and whether a learner sees it.
+    void pointsAndHidden_data() {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("neither: one point, shown") << QByteArray() << 1 << false;
+        QTest::newRow("points") << QByteArray("points = 5\n") << 5 << false;
+        QTest::newRow("hidden") << QByteArray("hidden = true\n") << 1 << true;
+        QTest::newRow("shown, said so") << QByteArray("hidden = false\n") << 1 << false;
+        QTest::newRow("both, most points")
+            << QByteArray("points = 1000\nhidden = true\n") << 1000 << true;
+    }
+    void pointsAndHidden() {
+        QFETCH(QByteArray, keys);
+        QFETCH(int, points);
+        QFETCH(bool, hidden);
+        const QByteArray text = "[[case]]\nname = \"a\"\nmax_instructions = 1\n" + keys;
+        const Task task = parseTask(
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())), "t.toml");
+        QCOMPARE(task.cases.front().points, points);
+        QCOMPARE(task.cases.front().hidden, hidden);
+    }
+
+    // Text that TOML allows nowhere and that toml++ 3.3.0 cannot be given safely: reported at
+    // its place as every other mistake, and a mistake on an earlier line still comes first.
+    void unsafeText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("U+FE7F alone")
+            << QByteArray("\xef\xb9\xbf")
+            << "t.toml:1:1: U+FE7F outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("U+00A1 before a header")
+            << QByteArray("\xc2\xa1[[case]]\n")
+            << "t.toml:1:1: U+00A1 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("U+0499 after a text")
+            << QByteArray("[[case]]\nname = \"a\"\xd2\x99\n")
+            << "t.toml:2:11: U+0499 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("U+2C5E before a value, columns in characters")
+            << QByteArray("[[case]]\nname = \"\xc3\xa9\" # \xc3\xa9\nm =\xe2\xb1\x9e\"a\"\n")
+            << "t.toml:3:4: U+2C5E outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("U+3057 before a key")
+            << QByteArray("[[case]]\n\xe3\x81\x97name = \"a\"\n")
+            << "t.toml:2:1: U+3057 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("U+FB26 after a header")
+            << QByteArray("[[case]]\xef\xac\xa6\n")
+            << "t.toml:1:9: U+FB26 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("U+FEFE after a number")
+            << QByteArray("[[case]]\nname = \"a\"\nmax_instructions = 1 \xef\xbb\xbe\n")
+            << "t.toml:3:22: U+FEFE outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("a quote within a number opens no text")
+            << QByteArray("[[case]]\nname = \"a\"\nmax_instructions = 1\"\xef\xbb\xbe\n")
+            << "t.toml:3:22: U+FEFE outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("nor after a dot in a number")
+            << QByteArray("title = 1.\"\xc3\xa9\"\n")
+            << "t.toml:1:12: U+00E9 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("nor after a bracket in a number")
+            << QByteArray("title = [1[\"\xc3\xa9\"]]\n")
+            << "t.toml:1:13: U+00E9 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("a byte that is not UTF-8")
+            << QByteArray("title = \"T\"\n\xfc")
+            << "t.toml:2:1: byte 0xFC (not UTF-8) outside quotes and comments, where TOML takes "
+               "only ASCII";
+        QTest::newRow("the byte order mark is no column")
+            << QByteArray("\xef\xbb\xbf \xc2\xa0")
+            << "t.toml:1:2: U+00A0 outside quotes and comments, where TOML takes only ASCII";
+        QTest::newRow("[=") << QByteArray("[=")
+                            << "t.toml:1:2: a table name must follow \"[\", such as [[case]]";
+        QTest::newRow("[[:") << QByteArray("[[:")
+                             << "t.toml:1:3: a table name must follow \"[[\", such as [[case]]";
+        QTest::newRow("a header broken off")
+            << QByteArray("title = \"T\"\n  [[ \n")
+            << "t.toml:2:6: a table name must follow \"[[\", such as [[case]]";
+        QTest::newRow("three brackets")
+            << QByteArray("[[ [case]]\n")
+            << "t.toml:1:4: a table name must follow \"[[\", such as [[case]]";
+        QTest::newRow("} in a list")
+            << QByteArray("[[case]]\nname = \"a\"\nexpect = { changed = [5, } }\n")
+            << "t.toml:3:26: \"}\" in a list, which ends with \"]\"";
+        QTest::newRow("U+00E9 after a line-ending backslash")
+            << QByteArray("[[case]]\nname = \"\"\"a \\\n  \xc3\xa9\"\"\"\n")
+            << "t.toml:3:3: U+00E9 right after a line-ending backslash: write it as \\u00E9";
+        QTest::newRow("U+1F600 after a line-ending backslash")
+            << QByteArray("title = \"\"\"\\\r\n\xf0\x9f\x98\x80\"\"\"")
+            << "t.toml:2:1: U+1F600 right after a line-ending backslash: write it as "
+               "\\U0001F600";
+        QTest::newRow("U+00A1 after a backslash and blanks")
+            << QByteArray("title = \"\"\"\\ \t\xc2\xa1\n\"\"\"")
+            << "t.toml:1:15: U+00A1 right after a line-ending backslash: write it as \\u00A1";
+        QTest::newRow("U+3001 after a backslash")
+            << QByteArray("title = \"\"\"\\\xe3\x80\x81\"\"\"")
+            << "t.toml:1:13: U+3001 after a backslash, which makes no escape of it";
+        QTest::newRow("passed on: a quoted key")
+            << QByteArray("\"\xc2\xa1\" = 1\n")
+            << "t.toml:1:1: unknown key \"\xc2\xa1\" (a task has \"title\" and [[case]] tables)";
+        QTest::newRow("passed on: a list with a comment")
+            << QByteArray("title = [ # }\xc2\xa1\n 1 ]\n")
+            << "t.toml:1:9: \"title\" must be a text in quotes";
+        QTest::newRow("an earlier mistake first")
+            << QByteArray("title = 'it's'\n\xef\xb9\xbf")
+            << "t.toml:1:13: Error while parsing key-value pair: expected a comment or "
+               "whitespace, saw 's'";
+    }
+    void unsafeText() { errors(); }
+
+    // Where toml++ is safe, characters outside ASCII stay where TOML allows them.
+    void outsideAsciiWhereAllowed_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a byte order mark") << QByteArray("\xef\xbb\xbftitle = \"T\"\n") << "T";
+        QTest::newRow("comments") << QByteArray(
+                                         "# \xef\xb9\xbf \xc2\xa1\ntitle = \"T\" # \xc2\xa1\n")
+                                  << "T";
+        QTest::newRow("a text") << QByteArray("title = \"\xef\xb9\xbf\\\"\xc2\xa1\"\n")
+                                << QString::fromUtf8("\xef\xb9\xbf\"\xc2\xa1");
+        QTest::newRow("a literal text")
+            << QByteArray("title = '\\\xc2\xa1'\n") << QString::fromUtf8("\\\xc2\xa1");
+        QTest::newRow("a multi-line text")
+            << QByteArray("title = \"\"\"\n\xc2\xa1 \\\n  b\xc2\xa1\"\"\"\"\"\n")
+            << QString::fromUtf8("\xc2\xa1 b\xc2\xa1\"\"");
+        QTest::newRow("a multi-line literal text")
+            << QByteArray("title = '''\\\n\xc2\xa1'''''\n") << QString::fromUtf8("\\\n\xc2\xa1''");
+    }
+    void outsideAsciiWhereAllowed() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, title);
+        const QByteArray task = text + "[[case]]\nname = \"a\"\nmax_instructions = 1\n";
+        try {
+            const Task read =
+                parseTask(std::string_view(task.constData(), static_cast<std::size_t>(task.size())),
+                          "t.toml");
+            QCOMPARE(QString::fromStdString(read.title), title);
+        } catch (const TaskError& e) {
+            QFAIL(e.what());
+        }
+    }
+
     void errors_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
@@ -94,7 +230,7 @@ expect = { message = "", end = "divzero" }
         QTest::newRow("unknown key in a case")
             << head + "expct = { m5 = 1 }\n"
             << "t.toml:4:1: unknown key \"expct\" in case \"a\" (a case has name, set, expect, "
-               "max_instructions)";
+               "max_instructions, points, hidden)";
         QTest::newRow("a case that expects nothing")
             << head + "set = { m5 = 1 }\n"
             << "t.toml:2:1: case \"a\" expects nothing: give \"expect\" or \"max_instructions\"";
@@ -165,6 +301,30 @@ expect = { message = "", end = "divzero" }
             << head + "max_instructions = 0\n"
             << "t.toml:4:20: value 0 for \"max_instructions\" in case \"a\" is out of range (1 "
                "to 1000000)";
+        QTest::newRow("points of 0")
+            << head + "max_instructions = 1\npoints = 0\n"
+            << "t.toml:5:10: value 0 for \"points\" in case \"a\" is out of range (1 to 1000)";
+        QTest::newRow("negative points")
+            << head + "max_instructions = 1\npoints = -2\n"
+            << "t.toml:5:10: value -2 for \"points\" in case \"a\" is out of range (1 to 1000)";
+        QTest::newRow("points above 1000")
+            << head + "max_instructions = 1\npoints = 1001\n"
+            << "t.toml:5:10: value 1001 for \"points\" in case \"a\" is out of range (1 to 1000)";
+        QTest::newRow("points a fraction")
+            << head + "max_instructions = 1\npoints = 1.5\n"
+            << "t.toml:5:10: \"points\" in case \"a\" must be a whole number";
+        QTest::newRow("points as text")
+            << head + "max_instructions = 1\npoints = \"2\"\n"
+            << "t.toml:5:10: \"points\" in case \"a\" must be a whole number";
+        QTest::newRow("hidden as text")
+            << head + "max_instructions = 1\nhidden = \"true\"\n"
+            << "t.toml:5:10: \"hidden\" in case \"a\" must be true or false";
+        QTest::newRow("hidden as a number")
+            << head + "max_instructions = 1\nhidden = 1\n"
+            << "t.toml:5:10: \"hidden\" in case \"a\" must be true or false";
+        QTest::newRow("points alone expect nothing")
+            << head + "points = 2\n"
+            << "t.toml:2:1: case \"a\" expects nothing: give \"expect\" or \"max_instructions\"";
         QTest::newRow("max_instructions as text")
             << head + "max_instructions = \"10\"\n"
             << "t.toml:4:20: \"max_instructions\" in case \"a\" must be a whole number";
