@@ -8,7 +8,6 @@
 #include "ui/errorreport.h"
 #include "ui/fieldtips.h"
 #include "ui/fixedwindow.h"
-#include "ui/fixedwindow.h"
 #include "ui/fonts.h"
 #include "ui/latin1.h"
 
