@@ -213,7 +213,9 @@ QRect placeBesideShrinking(const QRect& owner, QSize frameSize, QSize minimum,
     if (best) {
         return *best;
     }
-    return leastCovering(owner, frameSize.boundedTo(available.size()), available, others);
+    // No side holds even the smallest frame: at that size, it covers the least of the owner.
+    return leastCovering(owner, minimum.boundedTo(frameSize).boundedTo(available.size()), available,
+                         others);
 }
 
 void centreOnScreen(QWidget& window) {

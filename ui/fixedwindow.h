@@ -29,7 +29,7 @@ QPoint placeBeside(const QRect& owner, QSize frameSize, const QRect& available,
                    const QList<QRect>& others = {});
 // The frame of a window that may be made smaller (it scrolls): beside the owner at its size where
 // a side has room, in the order right, left, below, above; else as large as the roomiest side
-// holds, no smaller than minimum; else at most the area's size, in the corner placeBeside takes.
+// holds, no smaller than minimum; else at the minimum size in the corner placeBeside takes.
 QRect placeBesideShrinking(const QRect& owner, QSize frameSize, QSize minimum,
                            const QRect& available, const QList<QRect>& others = {});
 

@@ -188,12 +188,16 @@ void TestPlacement::placeBesideShrinking_data() {
                                            .size = trace,
                                            .expected = {450, 0, 574, 360},
                                            .available = {0, 0, 1024, 768}});
-    addShrinkRow("no side holds the smallest size: a corner", {.owner = {0, 0, 1024, 700},
-                                                               .size = trace,
-                                                               .expected = {178, 408, 846, 360},
-                                                               .available = {0, 0, 1024, 768}});
-    addShrinkRow("no larger than the screen",
-                 {.owner = {0, 0, 1280, 800}, .size = {2000, 1000}, .expected = {0, 0, 1280, 800}});
+    addShrinkRow("no side holds the smallest size: that size in the corner covering least",
+                 {.owner = {0, 0, 1024, 700},
+                  .size = trace,
+                  .expected = {784, 648, 240, 120},
+                  .available = {0, 0, 1024, 768}});
+    addShrinkRow(
+        "larger than the screen beside a full-screen owner: the smallest size",
+        {.owner = {0, 0, 1280, 800}, .size = {2000, 1000}, .expected = {1040, 0, 240, 120}});
+    addShrinkRow("larger than the screen with room beside: as large as the room",
+                 {.owner = {0, 0, 400, 300}, .size = {2000, 1000}, .expected = {408, 0, 872, 800}});
 }
 
 void TestPlacement::placeBesideShrinking() {
