@@ -42,8 +42,8 @@ QMargins expectedFrameMargins(QWidget& window, const QWidget* owner);
 
 // Moves the window, frame and all, to the middle of its screen.
 void centreOnScreen(QWidget& window);
-// Moves the window beside the shown owner window (placeBeside), or centres it on the screen
-// without one. Works before the window is first shown (expectedFrameMargins).
+// Moves the window beside the shown owner window (placeBeside, clear of otherWindows), or centres
+// it on the screen without one. Works before the window is first shown (expectedFrameMargins).
 void placeWindow(QWidget& window, const QWidget* owner);
 // Moves and, where it must, resizes the window beside the shown owner (placeBesideShrinking);
 // minimum is the smallest client size it is made.
