@@ -26,4 +26,12 @@ std::string changedCellText(int cell, std::string_view oldText, std::string_view
     return out;
 }
 
+std::string cutText(std::string_view text) {
+    if (text.size() <= longTextLimit) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, longTextLimit)) + "... (" + std::to_string(text.size()) +
+           " characters)";
+}
+
 } // namespace kestrix

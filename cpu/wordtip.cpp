@@ -41,8 +41,8 @@ std::string numberLine(std::string_view text) {
             why += " characters other than 0 and 1";
         }
     }
-    return quoted(text) + " is not a normal word: " + why + ". A run reads it as the number " +
-           value + ".";
+    return quoted(cutText(text)) + " is not a normal word: " + why +
+           ". A run reads it as the number " + value + ".";
 }
 
 // The cell an address part names, as store() compares it: the whole text, or -1.
@@ -51,15 +51,36 @@ int cellOf(std::string_view address) {
     return found == cellAddresses.end() ? -1 : static_cast<int>(found - cellAddresses.begin());
 }
 
-std::string target(std::string_view address) {
+bool isJump(Operation operation) {
+    return operation == Operation::jump || operation == Operation::jumpzero ||
+           operation == Operation::jumppos || operation == Operation::jumpfull;
+}
+
+// The cell the address part names and, where it names none, what the run does instead, as the
+// cycle decodes it: a LOAD, ADD, SUB, MUL, DIV or STORE crashes at once; a jump sets the
+// counter to the part's value (str4tobin), so a run ends at the end of the store when that is
+// 8 and crashes at the next fetch otherwise (MAR then names no cell).
+std::string target(std::string_view address, Operation operation) {
     const std::string part(address);
     if (const int cell = cellOf(address); cell >= 0) {
         return "cell " + part + " (" + std::to_string(cell) + ")";
     }
-    if (address.size() == addressLength && isBinary(address)) {
-        return part + " (" + std::to_string(str4tobin(address)) + "): address outside the store";
+    std::string named;
+    if (address.empty()) {
+        named = "no cell (the text has no address part)";
+    } else if (address.size() == addressLength && isBinary(address)) {
+        named = part + " (" + std::to_string(str4tobin(address)) + "): no cell has this address";
+    } else {
+        named = quoted(address) + ": an address part that names no cell";
     }
-    return quoted(address) + ": an address part that names no cell";
+    if (!isJump(operation)) {
+        return named + ", so the run crashes at this instruction";
+    }
+    const std::string_view when = operation == Operation::jump ? "" : " when the jump is taken";
+    if (str4tobin(address) == cellCount) {
+        return named + ", so the run ends at the end of the store" + std::string(when);
+    }
+    return named + ", so the run crashes at the next fetch" + std::string(when);
 }
 
 // The word that joins an instruction's name to the cell it addresses ("LOAD from cell 0110");
@@ -86,13 +107,19 @@ std::string_view preposition(Operation operation) {
     return {};
 }
 
-// The meaning, with the address part in place of "xxxx" where it is one.
+// The meaning, with the address part in place of "xxxx": as it is where it is four binary
+// digits, quoted otherwise, "(none)" where the text has no address part.
 std::string meaningOf(const Instruction& instruction, std::string_view address) {
     std::string meaning(instruction.meaning);
     const std::size_t at = meaning.find("xxxx");
-    if (at != std::string::npos && address.size() == addressLength && isBinary(address)) {
-        meaning.replace(at, addressLength, address);
+    if (at == std::string::npos) {
+        return meaning;
     }
+    const std::string shown = address.size() == addressLength && isBinary(address)
+                                  ? std::string(address)
+                              : address.empty() ? "(none)"
+                                                : quoted(address);
+    meaning.replace(at, addressLength, shown);
     return meaning;
 }
 
@@ -117,7 +144,7 @@ std::string instructionLines(std::string_view text) {
         head += ' ';
         head += joint;
         head += ' ';
-        head += target(address);
+        head += target(address, instruction->operation);
     }
     return head + '\n' + meaningOf(*instruction, address);
 }

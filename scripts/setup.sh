@@ -2,12 +2,13 @@
 
 build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
     fonts-liberation libtomlplusplus-dev)
-# The tests add a second compiler, the format check's clang-format, the benchmark library, and
-# for the packaging tests the desktop's own tools, lintian, rpmbuild, rpmlint and rsvg-convert
-# (icons), and the readers of the checker's reports (Python's json and csv, perl's prove).
+# The tests add a second compiler, the format check's clang-format, the benchmark library, for
+# the packaging tests the desktop's own tools, lintian, rpmbuild, rpmlint and rsvg-convert
+# (icons), the readers of the checker's reports (Python's json and csv, perl's prove), and an X
+# server with a window manager for the title bar test (Xvfb, openbox, xprop).
 test_packages=(clang libclang-rt-14-dev clang-format libbenchmark-dev desktop-file-utils dpkg-dev
     librsvg2-bin appstream libxml2-utils shared-mime-info libglib2.0-bin xdg-utils man-db lintian rpm
-    rpmlint python3 perl)
+    rpmlint python3 perl xvfb openbox x11-utils)
 # Only scripts/bench-step.sh needs a display server.
 step_bench_packages=(xvfb)
 

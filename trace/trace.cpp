@@ -344,11 +344,7 @@ std::string writeJson(std::span<const TraceRun> runs) {
 } // namespace
 
 std::string traceText(std::string_view text) {
-    if (text.size() <= traceTextLimit) {
-        return std::string(text);
-    }
-    return std::string(text.substr(0, traceTextLimit)) + "... (" + std::to_string(text.size()) +
-           " characters)";
+    return cutText(text);
 }
 
 TraceRow TraceRun::row(std::size_t i) const {

@@ -3,6 +3,7 @@
 #include "cpu/cycle.h"
 #include "cpu/endings.h"
 #include "cpu/machine.h"
+#include "cpu/wordtext.h"
 
 #include <array>
 #include <cstdint>
@@ -31,7 +32,7 @@ struct TraceRow {
 // The longest text a trace keeps as it is. A longer one (a program's cells may hold up to a
 // megabyte) is kept as its first traceTextLimit characters and "... (N characters)", so that
 // what the window keeps of its runs stays small whatever the program.
-inline constexpr std::size_t traceTextLimit = 256;
+inline constexpr std::size_t traceTextLimit = longTextLimit;
 
 // A text as a trace keeps it: itself, or cut down as traceTextLimit says.
 std::string traceText(std::string_view text);

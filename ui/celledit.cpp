@@ -1,5 +1,7 @@
 #include "ui/celledit.h"
 
+#include "ui/latin1.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -15,7 +17,8 @@
 
 namespace kestrix {
 
-// Refuses a user edit that makes the text longer than userLimit and longer than it was. QLineEdit
+// Refuses a user edit that makes the text longer than userLimit and longer than it was, or that
+// brings in a character a program file cannot hold (it would be saved as '?'). QLineEdit
 // undoes a refused edit before it emits anything. `accepted` follows every text the field takes,
 // so a longer text that the program showed stays editable; `trusted` lets the program's own
 // writes, undo and redo through.
@@ -25,7 +28,8 @@ public:
 
     State validate(QString& input, int& /*pos*/) const override {
         const bool grows = input.size() > userLimit && input.size() > accepted.size();
-        return grows && !trusted ? Invalid : Acceptable;
+        const bool unheld = !std::all_of(input.begin(), input.end(), holdsInLatin1);
+        return (grows || unheld) && !trusted ? Invalid : Acceptable;
     }
 
     QString accepted;
@@ -91,7 +95,9 @@ void CellEdit::showText(const QString& text) {
 }
 
 void CellEdit::pasteLimited() {
-    const QString clipboard = firstLine(QGuiApplication::clipboard()->text());
+    // The characters a program file can hold, so that the rest of a pasted text still fits.
+    QString clipboard = firstLine(QGuiApplication::clipboard()->text());
+    clipboard.removeIf([](QChar c) { return !holdsInLatin1(c); });
     if (!isReadOnly() && !clipboard.isEmpty()) {
         insertLimited(clipboard);
     }
@@ -129,8 +135,11 @@ bool CellEdit::event(QEvent* e) {
 }
 
 void CellEdit::keyPressEvent(QKeyEvent* e) {
-    if (typesText(*e) && !isReadOnly() &&
-        text().size() - selectedText().size() + e->text().size() > userLimit) {
+    const QString typed = e->text();
+    if (typesText(*e) && !std::all_of(typed.begin(), typed.end(), holdsInLatin1)) {
+        e->accept(); // not typed at all: the selection and the text stay as they are
+    } else if (typesText(*e) && !isReadOnly() &&
+               text().size() - selectedText().size() + e->text().size() > userLimit) {
         insertLimited(e->text()); // typing past the limit, as Paste would
         e->accept();
     } else if (e->matches(QKeySequence::Paste)) {

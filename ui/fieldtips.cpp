@@ -8,9 +8,29 @@
 
 namespace kestrix {
 
+namespace {
+
+// A tooltip wraps at blanks only; a cell's text may be hundreds of digits without one. A zero
+// width space every so many characters of such a run lets it wrap there too, and shows nothing.
+constexpr int unbrokenRun = 32;
+
+QString withBreaks(QString text) {
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        run = text.at(i).isSpace() ? 0 : run + 1;
+        if (run > unbrokenRun) {
+            text.insert(i, QChar(0x200b));
+            run = 0;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 QString richToolTip(std::string_view plain) {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + latin1(plain).toHtmlEscaped() +
-           QStringLiteral("</p>");
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") +
+           withBreaks(latin1(plain)).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 FieldTips::FieldTips(QObject* parent) : QObject(parent) {}

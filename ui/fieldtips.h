@@ -12,7 +12,7 @@
 namespace kestrix {
 
 // A plain tooltip as Qt shows it: a rich text that keeps every character (a cell may hold "<b>")
-// and wraps long lines.
+// and wraps long lines, also within a long run of characters without a blank.
 QString richToolTip(std::string_view plain);
 
 // Keeps each word field's tooltip, and the description a screen reader reads, current with the

@@ -12,6 +12,11 @@ inline QString latin1(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Whether a program file can hold the character: Latin-1 has a byte for it.
+inline bool holdsInLatin1(QChar c) {
+    return c.unicode() <= 0xff;
+}
+
 // A character Latin-1 has no byte for becomes '?', as QString::toLatin1 makes it.
 inline std::string latin1Bytes(const QString& text) {
     const QByteArray bytes = text.toLatin1();

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -66,13 +68,21 @@ protected:
     }
 
 private:
-    // A title bar shows its title in a bold face between its buttons and margins, about two
-    // buttons of a line and a half each on either side.
+    // A window manager draws the title in a font of its own, bold and often larger than the
+    // application's (openbox: sans 8 pt bold, Qt's default 9 pt regular), between its buttons:
+    // a window icon and three buttons (openbox, Xfwm), or three and a menu (KWin), each about a
+    // line and a half square, with margins. Measured in the larger of the platform's title font
+    // and the application font, bold, a quarter larger again, with room for six such buttons.
     static int titleBarWidth(const QString& title) {
-        QFont font = QApplication::font();
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        const QFont application = QApplication::font();
+        if (QFontInfo(font).pixelSize() < QFontInfo(application).pixelSize()) {
+            font = application;
+        }
+        font.setPixelSize(QFontInfo(font).pixelSize() * 5 / 4);
         font.setBold(true);
         const QFontMetrics metrics(font);
-        return metrics.horizontalAdvance(title) + 6 * metrics.height();
+        return metrics.horizontalAdvance(title) + 9 * metrics.height();
     }
 
     QWidget& window_;

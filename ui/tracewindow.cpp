@@ -7,6 +7,7 @@
 #include "ui/diagram.h"
 #include "ui/errorreport.h"
 #include "ui/fieldtips.h"
+#include "ui/fixedwindow.h"
 #include "ui/fonts.h"
 #include "ui/latin1.h"
 
@@ -486,22 +487,9 @@ void TraceWindow::showTrace(const QWidget& mainWindow) {
         if (view_ == nullptr) {
             build();
         }
-        // Below the main window when it fits there, else above it, else in the middle.
-        const QRect main = mainWindow.frameGeometry();
-        const QRect screen = mainWindow.screen() != nullptr
-                                 ? mainWindow.screen()->availableGeometry()
-                                 : QRect(QPoint(0, 0), size());
-        const QSize wanted = frameGeometry().size().boundedTo(screen.size());
-        resize(size().boundedTo(screen.size()));
-        const int x = std::clamp(main.center().x() - wanted.width() / 2, screen.left(),
-                                 screen.right() + 1 - wanted.width());
-        if (main.bottom() + wanted.height() <= screen.bottom()) {
-            move(x, main.bottom() + 1);
-        } else if (main.top() - wanted.height() >= screen.top()) {
-            move(x, main.top() - wanted.height());
-        } else {
-            move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, screen).topLeft());
-        }
+        // Beside the main window, made smaller (the table scrolls) where no side has room for
+        // it whole, so that the diagram stays in view.
+        placeWindowShrinking(*this, mainWindow, minimumSizeHint().expandedTo(QSize(240, 120)));
     }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();

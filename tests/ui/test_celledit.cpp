@@ -218,6 +218,16 @@ void TestCellEdit::typingKeepsTheLimit_data() {
     QTest::newRow("long text cut to seven by the selection takes one")
         << "0101010101010" << 0 << 6 << "11"
         << "10101010";
+    // A character a program file cannot hold is not typed; Latin-1 ones are.
+    const QString euro(QChar(0x20ac));
+    QTest::newRow("a euro sign is not typed") << "0101" << 4 << 0 << euro << "0101";
+    QTest::newRow("a euro sign keeps the selection") << "01100101" << 2 << 3 << euro << "01100101";
+    QTest::newRow("only the digits around a euro sign") << "" << 0 << 0 << "1" + euro + "0"
+                                                        << "10";
+    QTest::newRow("a euro sign at the limit keeps the selection")
+        << "01100101" << 0 << 8 << euro << "01100101";
+    QTest::newRow("a Latin-1 letter is typed")
+        << "1" << 1 << 0 << QStringLiteral("\u00e9") << QStringLiteral("1\u00e9");
 }
 
 void TestCellEdit::typingKeepsTheLimit() {
@@ -237,7 +247,15 @@ void TestCellEdit::typingKeepsTheLimit() {
         c->setCursorPosition(selectionStart);
     }
     QSignalSpy edited(c, &CellEdit::cellEdited);
-    QTest::keyClicks(c, typed);
+    for (const QChar ch : typed) {
+        // A key the keyboard layout gives a character that is not ASCII (AltGr+E) has no
+        // key code of its own, only its text.
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(c, ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, c, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
     QCOMPARE(c->text(), expected);
     QCOMPARE(edited.isEmpty(), expected == text);
     if (!edited.isEmpty()) {
@@ -307,6 +325,17 @@ void TestCellEdit::pasteLimited_data() {
     QTest::newRow("long text cut to seven by the selection takes one")
         << "0101010101010" << 0 << 6 << "111"
         << "10101010";
+    // What a program file cannot hold is left out, and the rest pasted as far as it fits.
+    const QString euro(QChar(0x20ac));
+    QTest::newRow("a euro sign is left out") << "" << 0 << 0 << "1" + euro + "01"
+                                             << "101";
+    QTest::newRow("euro signs alone keep the selection")
+        << "0101" << 0 << 4 << euro + euro << "0101";
+    QTest::newRow("the eight that fit once the euro sign is out")
+        << "" << 0 << 0 << "1111" + euro + "00001"
+        << "11110000";
+    QTest::newRow("a Latin-1 letter is pasted")
+        << "" << 0 << 0 << QStringLiteral("1\u00e90") << QStringLiteral("1\u00e90");
 }
 
 void TestCellEdit::pasteLimited() {

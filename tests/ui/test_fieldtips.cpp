@@ -37,6 +37,7 @@ private slots:
 
     void tooltipsFollowTheirText();
     void richToolTipKeepsEveryCharacter();
+    void aLongTextsTooltipWrapsOnTheScreen();
 
 private:
     void clickRun() { QTest::mouseClick(named<QPushButton>("runbtn"), Qt::LeftButton); }
@@ -100,6 +101,35 @@ void TestFieldTips::richToolTipKeepsEveryCharacter() {
     QCOMPARE(
         kestrix::richToolTip("<b>1</b>  &\n2"),
         QStringLiteral("<p style=\"white-space:pre-wrap\">&lt;b&gt;1&lt;/b&gt;  &amp;\n2</p>"));
+}
+
+void TestFieldTips::aLongTextsTooltipWrapsOnTheScreen() {
+    // A cell of a loaded file may hold a long line; its tooltip quotes the first 256 characters.
+    const std::string text(1000, '1');
+    window().machine().setCell(0, text);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    auto* m0 = named<QLineEdit>("m0");
+    const QString description = m0->accessibleDescription();
+    QVERIFY2(description.startsWith('"' + QString(256, '1') + "... (1000 characters)\" is not"),
+             qPrintable(description.left(400)));
+    QVERIFY(description.size() < 700);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), m0->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(m0, &hover);
+    QCOMPARE(QToolTip::text(), kestrix::richToolTip(kestrix::wordTip(text, WordField::cell)));
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) {
+            tip = widget;
+        }
+    }
+    QVERIFY(tip != nullptr);
+    const QRect screen = m0->screen()->availableGeometry();
+    QVERIFY2(screen.contains(tip->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(tip->width()).arg(tip->height())));
+    // Wrapped: several lines for the quoted text.
+    QVERIFY2(tip->height() > 4 * tip->fontMetrics().height(),
+             qPrintable(QStringLiteral("%1x%2").arg(tip->width()).arg(tip->height())));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestFieldTips)

@@ -593,9 +593,13 @@ void TestHelpWindows::f1ShowsOneReferenceWindowInFront() {
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowActive(&ref));
-    // Beside the main window where the screen has room for it (test_placement), else centred.
-    QVERIFY(!ref.frameGeometry().intersects(main.frameGeometry()) ||
-            isCentredOnScreen(ref.geometry(), ref));
+    // Beside the main window where the screen has room for it (test_placement), else in a
+    // corner of the screen.
+    const QRect frame = ref.frameGeometry();
+    const QRect area = ref.screen()->availableGeometry();
+    QVERIFY(!frame.intersects(main.frameGeometry()) ||
+            ((frame.left() == area.left() || frame.right() == area.right()) &&
+             (frame.top() == area.top() || frame.bottom() == area.bottom())));
 
     // Back in the main window, F1 brings the same window to the front again.
     main.activateWindow();

@@ -1,12 +1,14 @@
-// Where the step messages and the reference window appear: beside the main window, so that the
-// diagram stays in view, and always on the screen. ctest runs this on three screens: the offscreen
-// platform's own, and at QT_SCALE_FACTOR=2 a large one and one too small for anything beside.
+// Where the step messages, the reference window and the Trace window appear: beside the main
+// window, so that the diagram stays in view, clear of each other, and always on the screen. ctest
+// runs this on a table of screens: the offscreen platform's own, 1024x768 and 1366x768, and at
+// QT_SCALE_FACTOR=2 a large one, 1920x1080 and one too small for anything beside.
 #include "modalscript.h"
 #include "ui/diagram.h"
 #include "ui/fixedwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
+#include "ui/tracewindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,10 +36,29 @@ struct Case {
     QSize size;
     QPoint expected;
     QRect available = screen;
+    QList<QRect> others = {};
 };
 
 void addRow(const char* name, const Case& c) {
+    QTest::newRow(name) << c.owner << c.size << c.available << c.others << c.expected;
+}
+
+struct ShrinkCase {
+    QRect owner;
+    QSize size;
+    QRect expected;
+    QRect available = screen;
+};
+
+void addShrinkRow(const char* name, const ShrinkCase& c) {
     QTest::newRow(name) << c.owner << c.size << c.available << c.expected;
+}
+
+// Whether the frame stands in a corner of the area, touching two of its edges.
+bool isInCorner(const QRect& frame, const QRect& area) {
+    const bool side = frame.left() == area.left() || frame.right() == area.right();
+    const bool end = frame.top() == area.top() || frame.bottom() == area.bottom();
+    return side && end;
 }
 
 // Whether any side of the owner's frame leaves room for the size, `slack` pixels to spare.
@@ -49,11 +70,6 @@ bool roomBeside(const QRect& owner, QSize size, const QRect& area, int slack) {
     return (across && area.right() - owner.right() >= w) ||
            (along && area.bottom() - owner.bottom() >= h) ||
            (across && owner.left() - area.left() >= w) || (along && owner.top() - area.top() >= h);
-}
-
-bool isCentredOn(const QRect& frame, const QRect& area) {
-    const QPoint offset = frame.center() - area.center();
-    return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
 }
 
 // The main window's ten unit boxes on the screen; the register fields and the memory cells lie
@@ -82,15 +98,20 @@ class TestPlacement : public QObject {
 private slots:
     void placeBeside_data();
     void placeBeside();
+    void placeBesideShrinking_data();
+    void placeBesideShrinking();
 
     void stepMessageLeavesTheDiagramInView();
     void referenceWindowBesideTheMainWindowThenWhereLeft();
+    void stepMessageClearOfTheReferenceWindow();
+    void traceWindowBesideTheMainWindowThenWhereLeft();
 };
 
 void TestPlacement::placeBeside_data() {
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("available");
+    QTest::addColumn<QList<QRect>>("others");
     QTest::addColumn<QPoint>("expected");
 
     addRow("right, top edges in line",
@@ -105,10 +126,12 @@ void TestPlacement::placeBeside_data() {
            {.owner = {700, 300, 446, 500}, .size = {200, 100}, .expected = {492, 300}});
     addRow("above when only above has room",
            {.owner = {100, 400, 1100, 400}, .size = {200, 100}, .expected = {100, 292}});
-    addRow("a gap too narrow for the frame is no room",
-           {.owner = {200, 100, 880, 700}, .size = {200, 100}, .expected = {540, 350}});
-    addRow("centred when no side has room",
-           {.owner = {0, 0, 1280, 800}, .size = {200, 100}, .expected = {540, 350}});
+    addRow("a gap too narrow for the frame is no room: a corner clear of the owner",
+           {.owner = {200, 100, 880, 700}, .size = {200, 100}, .expected = {1080, 0}});
+    addRow("the top right corner when every corner covers as much",
+           {.owner = {0, 0, 1280, 800}, .size = {200, 100}, .expected = {1080, 0}});
+    addRow("the corner that covers least of the owner",
+           {.owner = {0, 0, 900, 700}, .size = {500, 300}, .expected = {780, 500}});
     addRow("larger than the screen keeps its top-left corner on it",
            {.owner = {0, 0, 1280, 800}, .size = {1400, 900}, .expected = {0, 0}});
     addRow("the available area below a panel", {.owner = {400, 32, 446, 340},
@@ -117,14 +140,72 @@ void TestPlacement::placeBeside_data() {
                                                 .available = {0, 32, 1280, 768}});
     addRow("owner partly off the screen",
            {.owner = {-300, 100, 446, 340}, .size = {200, 100}, .expected = {154, 100}});
+    addRow("right, below another window there", {.owner = {400, 200, 446, 340},
+                                                 .size = {200, 100},
+                                                 .expected = {854, 408},
+                                                 .others = {{854, 200, 300, 200}}});
+    addRow("below when another window fills the right", {.owner = {400, 200, 446, 340},
+                                                         .size = {200, 100},
+                                                         .expected = {400, 548},
+                                                         .others = {{854, 0, 426, 800}}});
+    addRow("over another window when only it leaves no room", {.owner = {0, 0, 1000, 700},
+                                                               .size = {200, 100},
+                                                               .expected = {1008, 0},
+                                                               .others = {{1008, 0, 272, 800}}});
+    addRow("the corner clear of another window", {.owner = {0, 0, 1280, 800},
+                                                  .size = {200, 100},
+                                                  .expected = {1080, 700},
+                                                  .others = {{900, 0, 380, 300}}});
 }
 
 void TestPlacement::placeBeside() {
     QFETCH(QRect, owner);
     QFETCH(QSize, size);
     QFETCH(QRect, available);
+    QFETCH(QList<QRect>, others);
     QFETCH(QPoint, expected);
-    QCOMPARE(kestrix::placeBeside(owner, size, available), expected);
+    QCOMPARE(kestrix::placeBeside(owner, size, available, others), expected);
+}
+
+void TestPlacement::placeBesideShrinking_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+
+    const QSize trace(846, 360);
+    addShrinkRow("whole on the right",
+                 {.owner = {0, 0, 400, 300}, .size = trace, .expected = {408, 0, 846, 360}});
+    addShrinkRow("whole on the left before below",
+                 {.owner = {860, 100, 420, 300}, .size = trace, .expected = {6, 100, 846, 360}});
+    addShrinkRow("whole below when neither right nor left has room",
+                 {.owner = {300, 0, 442, 330}, .size = trace, .expected = {300, 338, 846, 360}});
+    addShrinkRow("as large as the roomiest side holds", {.owner = {291, 200, 442, 368},
+                                                         .size = trace,
+                                                         .expected = {178, 576, 846, 192},
+                                                         .available = {0, 0, 1024, 768}});
+    addShrinkRow("narrower on the right", {.owner = {0, 0, 442, 700},
+                                           .size = trace,
+                                           .expected = {450, 0, 574, 360},
+                                           .available = {0, 0, 1024, 768}});
+    addShrinkRow("no side holds the smallest size: that size in the corner covering least",
+                 {.owner = {0, 0, 1024, 700},
+                  .size = trace,
+                  .expected = {784, 648, 240, 120},
+                  .available = {0, 0, 1024, 768}});
+    addShrinkRow(
+        "larger than the screen beside a full-screen owner: the smallest size",
+        {.owner = {0, 0, 1280, 800}, .size = {2000, 1000}, .expected = {1040, 0, 240, 120}});
+    addShrinkRow("larger than the screen with room beside: as large as the room",
+                 {.owner = {0, 0, 400, 300}, .size = {2000, 1000}, .expected = {408, 0, 872, 800}});
+}
+
+void TestPlacement::placeBesideShrinking() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(kestrix::placeBesideShrinking(owner, size, QSize(240, 120), available), expected);
 }
 
 void TestPlacement::stepMessageLeavesTheDiagramInView() {
@@ -189,7 +270,7 @@ void TestPlacement::stepMessageLeavesTheDiagramInView() {
             }
         } else {
             QVERIFY2(!roomBeside(mainFrame, box.frame.size(), area, 0), "room to spare unused");
-            QVERIFY2(isCentredOn(box.frame, area), qPrintable(describe(box.frame)));
+            QVERIFY2(isInCorner(box.frame, area), qPrintable(describe(box.frame)));
         }
     }
     QCOMPARE(shown.at(0).frame, shown.at(1).frame);
@@ -214,7 +295,7 @@ void TestPlacement::referenceWindowBesideTheMainWindowThenWhereLeft() {
                  qPrintable(describe(refFrame) + QStringLiteral(" over ") + describe(mainFrame)));
     } else {
         QVERIFY(!roomBeside(mainFrame, refFrame.size(), area, 0));
-        QVERIFY2(isCentredOn(refFrame, area), qPrintable(describe(refFrame)));
+        QVERIFY2(isInCorner(refFrame, area), qPrintable(describe(refFrame)));
     }
     // The whole sheet can be read: the window shows all of it, or scrolls to every part of it.
     auto* sheetArea = ref.findChild<QScrollArea*>();
@@ -240,6 +321,93 @@ void TestPlacement::referenceWindowBesideTheMainWindowThenWhereLeft() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowActive(&ref));
     QCOMPARE(ref.pos(), moved);
+}
+
+void TestPlacement::stepMessageClearOfTheReferenceWindow() {
+    Program program;
+    program.show();
+    kestrix::TForm1& window = program.mainWindow();
+    kestrix::Tref& ref = program.referenceWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowActive(&ref));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.machine().setCell(0, "11110000");
+
+    QRect boxFrame;
+    ModalScript script;
+    script.then([&boxFrame](QWidget* modal) {
+        boxFrame = modal->frameGeometry();
+        ModalScript::key(Qt::Key_Escape)(modal);
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("stepbtn")), Qt::LeftButton);
+    QCOMPARE(script.seen().size(), 1);
+
+    const QRect area = window.screen()->availableGeometry();
+    const QRect mainFrame = window.frameGeometry();
+    const QRect refFrame = ref.frameGeometry();
+    QVERIFY2(area.contains(boxFrame),
+             qPrintable(describe(boxFrame) + QStringLiteral(" off ") + describe(area)));
+    // Where the screen has room beside the main window clear of the reference window, the box
+    // covers neither; the place is the one the rule gives with the reference window open.
+    QCOMPARE(boxFrame.topLeft(),
+             kestrix::placeBeside(mainFrame, boxFrame.size(), area, {refFrame}));
+    if (!boxFrame.intersects(mainFrame) && !refFrame.intersects(mainFrame)) {
+        QVERIFY2(!boxFrame.intersects(refFrame),
+                 qPrintable(describe(boxFrame) + QStringLiteral(" over ") + describe(refFrame)));
+    }
+}
+
+void TestPlacement::traceWindowBesideTheMainWindowThenWhereLeft() {
+    Program program;
+    program.show();
+    kestrix::TForm1& window = program.mainWindow();
+    kestrix::TraceWindow& trace = window.traceWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(&trace));
+
+    const QRect area = window.screen()->availableGeometry();
+    const QRect mainFrame = window.frameGeometry();
+    const QRect traceFrame = trace.frameGeometry();
+    QVERIFY2(area.contains(traceFrame),
+             qPrintable(describe(traceFrame) + QStringLiteral(" off ") + describe(area)));
+    const int margins = traceFrame.width() - trace.width();
+    const QSize whole = trace.sizeHint() + QSize(margins, traceFrame.height() - trace.height());
+    if (roomBeside(mainFrame, whole, area, 8)) {
+        QCOMPARE(trace.size(), trace.sizeHint());
+    }
+    if (roomBeside(mainFrame, QSize(240 + margins, 120 + margins), area, 8)) {
+        // Beside, maybe smaller: none of the diagram is covered.
+        for (const QRect& unit : unitBoxesOnScreen(window)) {
+            QVERIFY2(!traceFrame.intersects(unit),
+                     qPrintable(describe(traceFrame) + QStringLiteral(" over ") + describe(unit)));
+        }
+    } else {
+        QVERIFY2(isInCorner(traceFrame, area), qPrintable(describe(traceFrame)));
+    }
+
+    // Moved by the user, closed and shown again: where the user left it, at the size it had.
+    // (Where it fills the screen, it is moved as far as the screen lets it: not at all.)
+    const auto step = [](int before, int after) {
+        return after >= 5 ? 5 : before >= 5 ? -5 : 0;
+    };
+    const QPoint moved =
+        trace.pos() +
+        QPoint(step(traceFrame.left() - area.left(), area.right() - traceFrame.right()),
+               step(traceFrame.top() - area.top(), area.bottom() - traceFrame.bottom()));
+    const QSize size = trace.size();
+    trace.move(moved);
+    QTRY_COMPARE(trace.pos(), moved);
+    trace.close();
+    QVERIFY(!trace.isVisible());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(&trace));
+    QCOMPARE(trace.pos(), moved);
+    QCOMPARE(trace.size(), size);
 }
 
 QTEST_MAIN(TestPlacement)
