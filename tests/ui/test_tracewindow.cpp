@@ -254,7 +254,10 @@ void TestTraceWindow::traceAfterTypicalRun() {
     QVERIFY(!same.data(Qt::FontRole).isValid());
     QCOMPARE(changed.data(Qt::ForegroundRole).value<QColor>(),
              kestrix::traceChangeColour(QApplication::palette()));
-    QCOMPARE(changed.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("changed"));
+    // ... with what its tooltip reads.
+    QCOMPARE(changed.data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("changed\n") +
+                 QString::fromStdString(kestrix::wordTip("00000001", WordField::number)));
     // A register's word reads as its field's tooltip does.
     QCOMPARE(table().index(2, TraceTable::mrb, run).data(Qt::ToolTipRole).toString(),
              kestrix::richToolTip(kestrix::wordTip("00100101", WordField::instruction)));
