@@ -7,7 +7,12 @@
 # Prints the Ir per executed instruction with and without the trace, and their ratio
 # (target: at most 1.2).
 #
-#   scripts/bench-trace.sh [repetitions under callgrind]
+# Then the Trace window over a full table (bench/startup/trace_full.cpp: 100 runs kept, the window
+# open, offscreen): the median milliseconds of a Run click to the windows repainted and of a step
+# (OK to the next message and the Trace window painted), before and after `*` has opened every
+# run (target: each at most 5 ms).
+#
+#   scripts/bench-trace.sh [repetitions under callgrind] [repetitions over the full table]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/setup.sh
@@ -15,6 +20,7 @@ source scripts/setup.sh
 ensure_packages "${build_packages[@]}" valgrind
 
 runs=${1:-20}
+full_runs=${2:-21}
 per_run=1021 # instructions of the countdown from 255
 build=build/bench
 work=$(mktemp -d)
@@ -22,7 +28,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== building (Release) in $build"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_BENCH=ON &&
-    cmake --build "$build" --target bench_run_countdown
+    cmake --build "$build" --target bench_run_countdown bench_trace_full
 } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     exit 1
@@ -64,3 +70,13 @@ awk -v total="$((total + repaint))" -v trace="$trace" -v n="$((2 * runs * per_ru
     r = total / (total - trace)
     printf "ratio: %.3f (%s the 1.2 x target)\n", r, (r <= 1.2 ? "within" : "OVER")
 }'
+
+echo "== the Trace window over a full table ($full_runs Runs each)"
+"$build/bench/startup/bench_trace_full" "$full_runs" 2>"$work/full.log" | tee "$work/full.txt"
+awk '/Run click .* step / {
+    for (i = 1; i <= NF; ++i) {
+        if ($i == "click") run = $(i + 1)
+        if ($i == "step") step = $(i + 1)
+    }
+    if (run > 5 || step > 5) over = 1
+} END { printf "%s the 5 ms target\n", (over ? "OVER" : "within") }' "$work/full.txt"

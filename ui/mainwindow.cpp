@@ -51,6 +51,9 @@ class StepMessage : public MessageBox {
 public:
     StepMessage(const QString& text, QWidget& window)
         : MessageBox({.title = titleText(), .text = text}, &window), window_(window) {
+        // It holds the main window; the Trace window, which no window owns, stays free for
+        // looking back over the run's rows meanwhile (the main window's shortcuts stay held).
+        setWindowModality(Qt::WindowModal);
         // The box works out its own width whenever its layout changes; a button row this wide
         // makes that width room enough for the title.
         if (auto* buttons = findChild<QDialogButtonBox*>()) {

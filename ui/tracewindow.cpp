@@ -2,6 +2,7 @@
 
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
+#include "cpu/wordtip.h"
 #include "files/atomicwrite.h"
 #include "files/document.h"
 #include "ui/diagram.h"
@@ -12,16 +13,22 @@
 #include "ui/latin1.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -104,7 +111,115 @@ TraceFormat formatFor(const QString& path, const QString& filter) {
     return TraceFormat::csv;
 }
 
+// A run's heading and the row of how it ended: one text across the row.
+bool across(const TraceTable& table, const QModelIndex& index) {
+    return !index.parent().isValid() || table.isEndRow(index);
+}
+
+// Leaves the texts that go across their row to the view.
+class AcrossDelegate : public QStyledItemDelegate {
+public:
+    AcrossDelegate(const TraceTable& table, QObject* parent)
+        : QStyledItemDelegate(parent), table_(table) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (across(table_, index)) {
+            option->text.clear();
+        }
+    }
+
+private:
+    const TraceTable& table_;
+};
+
+// The view of the trace table. New rows of a run that is shown open are laid out with that run
+// alone: the tree view would lay out every row of every run again for each of them.
+//
+// A run's heading and how it ended are texts across the row; the view paints them so rather than
+// keeping a list of spanned rows, which it would look each row up in at every layout.
+class TraceView : public QTreeView {
+public:
+    TraceView(TraceTable& table, QWidget* parent) : QTreeView(parent), table_(table) {
+        setItemDelegate(new AcrossDelegate(table, this));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Only the runs have rows under them: `*` opens the current one, without keeping every
+        // instruction's row as opened too.
+        if (event->key() == Qt::Key_Asterisk && currentIndex().isValid()) {
+            const QModelIndex current = currentIndex().siblingAtColumn(0);
+            expand(current.parent().isValid() ? current.parent() : current);
+            event->accept();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
+        QTreeView::drawRow(painter, option, index); // its cells stay empty
+        if (!across(table_, index)) {
+            return;
+        }
+        const QModelIndex first = index.siblingAtColumn(0);
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const int left = visualRect(first).left() + margin;
+        const QRect text(left, option.rect.top(), viewport()->width() - left - margin,
+                         option.rect.height());
+        const bool selected = selectionModel()->isSelected(first);
+        const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(first.data().toString(), Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        if (!parent.isValid() || !isExpanded(parent)) {
+            QTreeView::rowsInserted(parent, start, end);
+            return;
+        }
+        QAbstractItemView::rowsInserted(parent, start, end);
+        // Closing and opening the run again lays out its rows; the place in the table stays.
+        const int scrolled = verticalScrollBar()->value();
+        collapse(parent);
+        expand(parent);
+        verticalScrollBar()->setValue(scrolled);
+    }
+
+private:
+    const TraceTable& table_;
+};
+
+// The children's ids are the runs' numbers times an odd constant (so that each id has one
+// number), the number found again by the constant's inverse modulo the id's range.
+constexpr quintptr idFactor = static_cast<quintptr>(0x9E3779B97F4A7C15ULL);
+constexpr quintptr inverseOf(quintptr odd) {
+    quintptr x = odd; // right in its lowest 3 bits; each step doubles the bits that are right
+    for (int i = 0; i < 6; ++i) {
+        x *= 2 - odd * x;
+    }
+    return x;
+}
+constexpr quintptr idInverse = inverseOf(idFactor);
+static_assert(idFactor * idInverse == 1);
+
 } // namespace
+
+quintptr TraceTable::idOf(quint64 number) {
+    return static_cast<quintptr>(number) * idFactor;
+}
+
+quint64 TraceTable::numberOf(quintptr id) {
+    return id * idInverse;
+}
 
 QColor traceChangeColour(const QPalette& palette) {
     return palette.color(QPalette::Base).lightness() < 128 ? toQt(traceChangeOnDark)
@@ -131,7 +246,7 @@ void TraceTable::beginRun(const MachineState& state, bool stepping) {
         group.before[static_cast<std::size_t>(r)] = traceText(state.reg(static_cast<Register>(r)));
     }
     group.stepping = stepping;
-    group.id = nextId_++;
+    group.number = nextNumber_++;
     const int row = static_cast<int>(groups_.size());
     beginInsertRows({}, row, row);
     groups_.push_back(std::move(group));
@@ -193,8 +308,8 @@ const TraceTable::Group* TraceTable::groupOf(const QModelIndex& child) const {
     if (!child.isValid() || child.internalId() == 0 || groups_.empty()) {
         return nullptr;
     }
-    // Runs go only from the front, so their ids run on without gaps.
-    const quint64 position = child.internalId() - groups_.front().id;
+    // Runs go only from the front, so their numbers run on without gaps.
+    const quint64 position = numberOf(child.internalId()) - groups_.front().number;
     return position < groups_.size() ? &groups_[static_cast<std::size_t>(position)] : nullptr;
 }
 
@@ -213,7 +328,7 @@ QModelIndex TraceTable::index(int row, int column, const QModelIndex& parent) co
     if (row >= group.shown + (group.ended ? 1 : 0)) {
         return {};
     }
-    return createIndex(row, column, quintptr(group.id));
+    return createIndex(row, column, idOf(group.number));
 }
 
 QModelIndex TraceTable::parent(const QModelIndex& child) const {
@@ -238,6 +353,29 @@ int TraceTable::rowCount(const QModelIndex& parent) const {
 
 int TraceTable::columnCount(const QModelIndex& /*parent*/) const {
     return columns;
+}
+
+Qt::ItemFlags TraceTable::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    if (index.isValid() && index.internalId() != 0) {
+        flags |= Qt::ItemNeverHasChildren; // and the view keeps nothing for opening it
+    }
+    return flags;
+}
+
+void TraceTable::setDecimal(bool decimal) {
+    if (decimal == decimal_) {
+        return;
+    }
+    decimal_ = decimal;
+    for (int position = 0; position < static_cast<int>(groups_.size()); ++position) {
+        const QModelIndex run = index(position, 0);
+        const int rows = rowCount(run);
+        if (rows > 0) {
+            emit dataChanged(index(0, 0, run), index(rows - 1, columns - 1, run),
+                             {Qt::DisplayRole});
+        }
+    }
 }
 
 bool TraceTable::isEndRow(const QModelIndex& index) const {
@@ -292,10 +430,13 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
     const bool changedText =
         reg ? text != before(*reg) : column == changed && run.changedCell(i) >= 0;
 
+    const auto word = [this](std::string_view text) {
+        return decimal_ ? withValue(text) : std::string(shownText(text));
+    };
     switch (role) {
     case Qt::DisplayRole:
         if (reg) {
-            return latin1(shownText(text));
+            return latin1(word(text));
         }
         switch (column) {
         case step:
@@ -305,9 +446,10 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
         case instruction:
             return latin1(run.name(i));
         case changed:
-            return run.changedCell(i) < 0 ? QString()
-                                          : latin1(changedCellText(run.changedCell(i),
-                                                                   run.oldText(i), run.newText(i)));
+            return run.changedCell(i) < 0
+                       ? QString()
+                       : latin1(changedCellText(run.changedCell(i), word(run.oldText(i)),
+                                                word(run.newText(i))));
         default:
             return {};
         }
@@ -325,8 +467,17 @@ QVariant TraceTable::rowData(const Group& group, int row, int column, int role) 
             return traceChangeColour(QGuiApplication::palette());
         }
         return {};
-    case Qt::AccessibleDescriptionRole:
-        return changedText ? QStringLiteral("changed") : QVariant();
+    case Qt::AccessibleDescriptionRole: {
+        // What the tooltip reads, for a screen reader; "changed" first for a marked text.
+        QStringList lines;
+        if (changedText) {
+            lines << QStringLiteral("changed");
+        }
+        if (reg) {
+            lines << latin1(wordTip(text, registerName(*reg).field));
+        }
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+    }
     case Qt::ToolTipRole:
         if (reg) {
             return richToolTip(wordTip(text, registerName(*reg).field));
@@ -383,57 +534,39 @@ void TraceWindow::setVisible(bool visible) {
 }
 
 void TraceWindow::build() {
-    view_ = new QTreeView(this);
+    view_ = new TraceView(table_, this);
     view_->setObjectName(QStringLiteral("traceTable"));
     view_->setModel(&table_);
     view_->setUniformRowHeights(true);
     view_->setAllColumnsShowFocus(true);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->header()->setSectionsMovable(false);
     view_->header()->setStretchLastSection(true);
+    view_->installEventFilter(this);
 
-    // Columns wide enough for a word in bold, the heading's width at least.
-    QFont bold = view_->font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    const auto widthFor = [&](const QString& text) {
-        return metrics.horizontalAdvance(text) + padding;
-    };
-    int total = 0;
-    for (int column = 0; column < TraceTable::columns; ++column) {
-        QString sample = QStringLiteral("00000000");
-        if (column == TraceTable::step || column == TraceTable::cell) {
-            sample = QStringLiteral("0000");
-        } else if (column == TraceTable::instruction) {
-            sample = QStringLiteral("JUMPFULL");
-        } else if (column == TraceTable::changed) {
-            sample = latin1(changedCellText(0, "00000000", "00000000"));
-        }
-        int width = std::max(widthFor(sample),
-                             widthFor(table_.headerData(column, Qt::Horizontal).toString()));
-        if (column == 0) {
-            width += view_->indentation();
-        }
-        view_->setColumnWidth(column, width);
-        total += width;
-    }
-
-    auto* clear = new QPushButton(QStringLiteral("&Clear"), this);
-    clear->setObjectName(QStringLiteral("clearbtn"));
-    auto* exportButton = new QPushButton(QStringLiteral("&Export\u2026"), this);
-    exportButton->setObjectName(QStringLiteral("exportbtn"));
-    for (QPushButton* button : {clear, exportButton}) {
+    clear_ = new QPushButton(QStringLiteral("&Clear"), this);
+    clear_->setObjectName(QStringLiteral("clearbtn"));
+    export_ = new QPushButton(QStringLiteral("&Export\u2026"), this);
+    export_->setObjectName(QStringLiteral("exportbtn"));
+    for (QPushButton* button : {clear_, export_}) {
         button->setAutoDefault(false);
     }
-    connect(clear, &QPushButton::clicked, &table_, &TraceTable::clear);
-    connect(exportButton, &QPushButton::clicked, this, &TraceWindow::exportTrace);
+    connect(clear_, &QPushButton::clicked, &table_, &TraceTable::clear);
+    connect(export_, &QPushButton::clicked, this, &TraceWindow::exportTrace);
+    decimal_ = new QCheckBox(QStringLiteral("&Decimal"), this);
+    decimal_->setObjectName(QStringLiteral("decimal"));
+    connect(decimal_, &QCheckBox::toggled, this, [this](bool on) {
+        table_.setDecimal(on);
+        setColumnWidths();
+    });
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(decimal_);
     buttons->addStretch();
-    buttons->addWidget(clear);
-    buttons->addWidget(exportButton);
+    buttons->addWidget(clear_);
+    buttons->addWidget(export_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
     layout->addLayout(buttons);
@@ -452,19 +585,77 @@ void TraceWindow::build() {
                     followNewRows(parent, row);
                 }
                 view_->scrollTo(table_.index(last, 0, parent));
+                enableCommands();
             });
-    view_->scrollToBottom();
+    connect(&table_, &QAbstractItemModel::modelReset, this, &TraceWindow::enableCommands);
+    enableCommands();
 
+    const int total = setColumnWidths();
     const int frame =
         2 * view_->frameWidth() + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QMargins margins = layout->contentsMargins();
     wantedSize_ = QSize(total + frame + margins.left() + margins.right(), 360);
     resize(wantedSize_);
+    scrollToNewest();
+}
+
+int TraceWindow::setColumnWidths() {
+    // Columns wide enough for a word in bold, the heading's width at least; the Step column for
+    // a long run's numbers beside the two levels of indentation of an instruction's row.
+    QFont bold = view_->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const auto widthFor = [&](const QString& text) {
+        return metrics.horizontalAdvance(text) + padding;
+    };
+    const std::string word = table_.decimal() ? withValue("00000000") + "00" : "00000000";
+    int total = 0;
+    for (int column = 0; column < TraceTable::columns; ++column) {
+        QString sample = latin1(word);
+        if (column == TraceTable::step) {
+            sample = QStringLiteral("00000");
+        } else if (column == TraceTable::cell) {
+            sample = QStringLiteral("0000");
+        } else if (column == TraceTable::instruction) {
+            sample = QStringLiteral("JUMPFULL");
+        } else if (column == TraceTable::changed) {
+            sample = latin1(changedCellText(0, word, word));
+        }
+        int width = std::max(widthFor(sample),
+                             widthFor(table_.headerData(column, Qt::Horizontal).toString()));
+        if (column == TraceTable::step) {
+            width += 2 * view_->indentation();
+        }
+        view_->setColumnWidth(column, width);
+        total += width;
+    }
+    return total;
 }
 
 void TraceWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    view_->scrollToBottom(); // the newest row, also of the runs made while it was hidden
+    scrollToNewest(); // also of the runs made while it was hidden
+}
+
+void TraceWindow::scrollToNewest() {
+    // The newest row is the current one as well, where Home, Page Up and the arrows start from.
+    const int runs = table_.rowCount();
+    if (runs == 0) {
+        return;
+    }
+    const QModelIndex run = table_.index(runs - 1, 0);
+    const int rows = table_.rowCount(run);
+    const QModelIndex newest = rows > 0 ? table_.index(rows - 1, 0, run) : run;
+    view_->selectionModel()->setCurrentIndex(newest, QItemSelectionModel::NoUpdate);
+    view_->scrollToBottom();
+}
+
+void TraceWindow::enableCommands() {
+    // While a run goes on, the table is the run's: nothing takes it away or writes it half done.
+    const bool idle = !table_.running();
+    clear_->setEnabled(idle);
+    export_->setEnabled(idle);
 }
 
 QSize TraceWindow::sizeHint() const {
@@ -473,11 +664,56 @@ QSize TraceWindow::sizeHint() const {
 
 void TraceWindow::followNewRows(const QModelIndex& parent, int row) {
     if (!parent.isValid()) {
-        view_->setFirstColumnSpanned(row, parent, true); // the run's heading
-        view_->expand(table_.index(row, 0));
-    } else if (table_.isEndRow(table_.index(row, 0, parent))) {
-        view_->setFirstColumnSpanned(row, parent, true);
+        view_->expand(table_.index(row, 0)); // a new run
     }
+}
+
+bool TraceWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Copy takes the selected rows when there are some; else it is the main window's Copy.
+    if (watched == view_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && view_->selectionModel()->hasSelection()) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                QGuiApplication::clipboard()->setText(selectedText());
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TraceWindow::selectedText() const {
+    if (view_ == nullptr) {
+        return {};
+    }
+    QModelIndexList rows = view_->selectionModel()->selectedRows();
+    // In the table's order: by run, the heading before its rows.
+    const auto place = [](const QModelIndex& index) {
+        return index.parent().isValid() ? std::pair(index.parent().row(), index.row())
+                                        : std::pair(index.row(), -1);
+    };
+    std::sort(rows.begin(), rows.end(),
+              [&place](const QModelIndex& a, const QModelIndex& b) { return place(a) < place(b); });
+    QStringList lines;
+    QStringList headings;
+    for (int column = 0; column < TraceTable::columns; ++column) {
+        headings << table_.headerData(column, Qt::Horizontal).toString();
+    }
+    lines << headings.join(QLatin1Char('\t'));
+    for (const QModelIndex& row : rows) {
+        if (!row.parent().isValid() || table_.isEndRow(row)) {
+            lines << row.data().toString(); // a run's heading, how it ended: one text
+            continue;
+        }
+        QStringList texts;
+        for (int column = 0; column < TraceTable::columns; ++column) {
+            texts << row.siblingAtColumn(column).data().toString();
+        }
+        lines << texts.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void TraceWindow::showTrace(const QWidget& mainWindow) {

@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QPalette;
+class QPushButton;
 class QTreeView;
 
 namespace kestrix {
@@ -51,8 +53,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
     // True for the row that says how its run ended (its text spans the row).
     bool isEndRow(const QModelIndex& index) const;
+    // True while a run is going on: its last rows are still to come.
+    bool running() const { return !groups_.empty() && !groups_.back().ended; }
+
+    // Words shown with their values ("00000101 (5)") rather than alone.
+    void setDecimal(bool decimal);
+    bool decimal() const { return decimal_; }
 
 private:
     struct Group {
@@ -61,9 +71,15 @@ private:
                                                     // the trace keeps texts
         bool stepping = false;
         bool ended = false;
-        int shown = 0;  // instruction rows shown
-        quint64 id = 0; // stable while older runs go, for the children's indexes
+        int shown = 0;      // instruction rows shown
+        quint64 number = 0; // counts the runs since the table began, for the children's ids
     };
+
+    // The children's internal id: the run's number spread over the whole range, as the view's
+    // persistent indexes are hashed by row, column and id and small neighbouring ids crowd
+    // together.
+    static quintptr idOf(quint64 number);
+    static quint64 numberOf(quintptr id);
 
     const Group* groupOf(const QModelIndex& child) const;
     void appendRows(Group& group, int count);
@@ -71,7 +87,8 @@ private:
     QVariant rowData(const Group& group, int row, int column, int role) const;
 
     std::vector<Group> groups_;
-    quint64 nextId_ = 1;
+    quint64 nextNumber_ = 1;
+    bool decimal_ = false;
 };
 
 // Follows a run for the trace table: records it with the trace recorder and hands the table
@@ -112,16 +129,27 @@ public:
     // Wide enough for every column, once it is filled in.
     QSize sizeHint() const override;
 
+    // The selected rows as a spreadsheet takes them: the headings, then one line a row, the
+    // columns parted by tabs.
+    QString selectedText() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    int setColumnWidths();
     void exportTrace();
     void followNewRows(const QModelIndex& parent, int last);
+    void scrollToNewest();
+    void enableCommands();
 
     TraceTable table_;
     QTreeView* view_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QCheckBox* decimal_ = nullptr;
     QSize wantedSize_;
     bool placed_ = false;
 };

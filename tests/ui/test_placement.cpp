@@ -220,17 +220,18 @@ void TestPlacement::stepMessageLeavesTheDiagramInView() {
         QString title;
         int width;
         bool defaultAndEscapeOk;
-        bool applicationModal;
+        bool modalToTheWindow; // it holds the main window (the Trace window stays free)
     };
     QList<Shown> shown;
-    const auto look = [&shown](ModalScript::Answer close) {
-        return [&shown, close](QWidget* modal) {
+    const auto look = [&shown, &window](ModalScript::Answer close) {
+        return [&shown, &window, close](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box != nullptr);
             QAbstractButton* ok = box->button(QMessageBox::Ok);
-            shown.append({box->frameGeometry(), box->windowTitle(), box->width(),
-                          ok != nullptr && box->defaultButton() == ok && box->escapeButton() == ok,
-                          box->windowModality() == Qt::ApplicationModal});
+            shown.append(
+                {box->frameGeometry(), box->windowTitle(), box->width(),
+                 ok != nullptr && box->defaultButton() == ok && box->escapeButton() == ok,
+                 box->windowModality() == Qt::WindowModal && box->parentWidget() == &window});
             close(modal);
         };
     };
@@ -254,7 +255,7 @@ void TestPlacement::stepMessageLeavesTheDiagramInView() {
         QCOMPARE(record.buttons.size(), 1);
         const Shown& box = shown.at(i);
         QVERIFY(box.defaultAndEscapeOk);
-        QVERIFY(box.applicationModal);
+        QVERIFY(box.modalToTheWindow);
         // Room for the title in a bold face, and for two title-bar buttons a line and a half wide
         // on either side of it.
         QVERIFY(box.width >=

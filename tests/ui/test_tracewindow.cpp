@@ -1,5 +1,6 @@
 // The Trace window beside the real main window: what the runs did, row by row, its commands and
 // its export, compared with kestrix-check's trace of the same program.
+#include "cpu/registers.h"
 #include "files/programfile.h"
 #include "modalscript.h"
 #include "trace/trace.h"
@@ -13,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +112,12 @@ private slots:
     void exportWritesTheShownRuns();
     void exportFailureIsReported();
     void keepsTheLastHundredRuns();
+    void everyStepNumberShows();
+    void copySelectedRows();
+    void decimalSwitch();
+    void keysStartAtTheNewestRow_data();
+    void keysStartAtTheNewestRow();
+    void usableDuringAStepMessage();
 
 private:
     TraceWindow& trace() { return window().traceWindow(); }
@@ -126,6 +135,17 @@ private:
         examples->popup(QPoint(0, 0));
         examples->hide();
         return named<QAction>(qPrintable(QStringLiteral("Example_") + name));
+    }
+    // The rows of the typical run as the Trace window's Copy writes them.
+    static QString copiedHeadings() {
+        return QStringLiteral(
+            "Step\tCell\tCIR\tInstruction\tPC\tMAR\tMRB\tMWB\tCU\tACCU1\tACCU2\tCell changed\n");
+    }
+    // Clicks a row of the view as the user does; with Ctrl held it adds the row to the selection.
+    void clickRow(const QModelIndex& index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        traceView()->scrollTo(index);
+        const QRect rect = traceView()->visualRect(index.siblingAtColumn(TraceTable::cell));
+        QTest::mouseClick(traceView()->viewport(), Qt::LeftButton, modifiers, rect.center());
     }
     void activateMain() {
         window().activateWindow();
@@ -260,7 +280,10 @@ void TestTraceWindow::traceAfterTypicalRun() {
     QVERIFY(!same.data(Qt::FontRole).isValid());
     QCOMPARE(changed.data(Qt::ForegroundRole).value<QColor>(),
              kestrix::traceChangeColour(QApplication::palette()));
-    QCOMPARE(changed.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("changed"));
+    // ... with what its tooltip reads.
+    QCOMPARE(changed.data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("changed\n") +
+                 QString::fromStdString(kestrix::wordTip("00000001", WordField::number)));
     // A register's word reads as its field's tooltip does.
     QCOMPARE(table().index(2, TraceTable::mrb, run).data(Qt::ToolTipRole).toString(),
              kestrix::richToolTip(kestrix::wordTip("00100101", WordField::instruction)));
@@ -567,6 +590,265 @@ void TestTraceWindow::keepsTheLastHundredRuns() {
     // Shown, after all that.
     showTrace();
     QVERIFY(traceView()->isExpanded(last));
+}
+
+void TestTraceWindow::everyStepNumberShows() {
+    // The countdown from 10: 41 instructions, then how the run ended.
+    setCells({"00000101", "00110110", "00100101", "10110000", "11110000", "00001010", "00000001"});
+    clickRun();
+    showTrace();
+    QTreeView* view = traceView();
+    view->clearSelection();
+    const QModelIndex run = lastRun();
+    QCOMPARE(table().rowCount(run), 42);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const QFontMetrics metrics(view->font());
+    for (int row = 0; row < 41; ++row) {
+        const QModelIndex step = table().index(row, TraceTable::step, run);
+        QCOMPARE(step.data().toString(), QString::number(row + 1));
+        const int room = view->visualRect(step).width() - margin;
+        QVERIFY2(room >= metrics.horizontalAdvance(step.data().toString()),
+                 qPrintable(QStringLiteral("step %1: %2 pixels").arg(row + 1).arg(room)));
+    }
+
+    // How it ended stands across the row: its text reaches over the next columns, whose cells
+    // hold nothing of it.
+    const QModelIndex end = table().index(41, 0, run);
+    QVERIFY(table().isEndRow(end));
+    QCOMPARE(end.data().toString(),
+             QStringLiteral("STOP ended the run after 41 instructions and 9 jumps."));
+    for (int column = 1; column < TraceTable::columns; ++column) {
+        QVERIFY(!table().index(41, column, run).data().isValid());
+    }
+    view->scrollTo(end);
+    const QImage image = view->viewport()->grab().toImage();
+    const QColor base =
+        image.pixelColor(view->viewport()->width() - 2, view->visualRect(end).top());
+    const auto inkBetween = [&](int left, int right) {
+        const QRect band = view->visualRect(end);
+        int n = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = left; x < right; ++x) {
+                n += image.pixelColor(x, y) != base ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const int cir = view->columnViewportPosition(TraceTable::cir);
+    QVERIFY(inkBetween(cir, cir + view->columnWidth(TraceTable::cir)) > 0);
+    // Below the sentence's row, nothing: the row is the run's last.
+    QVERIFY(view->visualRect(end).bottom() < view->viewport()->height());
+}
+
+void TestTraceWindow::copySelectedRows() {
+    setCells(typicalProgram);
+    clickRun();
+    showTrace();
+    QSignalSpy copies(named<QAction>("Copy1"), &QAction::triggered);
+    const QModelIndex run = lastRun();
+    // The run's heading, its second and third instructions and how it ended, picked out of order.
+    clickRow(table().index(2, 0, run));
+    clickRow(table().index(1, 0, run), Qt::ControlModifier);
+    clickRow(table().index(4, 0, run), Qt::ControlModifier);
+    clickRow(run, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(traceView(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(copies.size(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             copiedHeadings() +
+                 QStringLiteral("Run 1\n"
+                                "2\t0001\t00010111\tADD\t00000010\t00000111\t00000100\t00000000\t"
+                                "00000001\t00000111\t00000100\t\n"
+                                "3\t0010\t00100101\tSTORE\t00000011\t00000101\t00100101\t00000111\t"
+                                "00000010\t00000111\t00000100\t0101: 00000000 -> 00000111\n"
+                                "STOP ended the run after 4 instructions and 0 jumps.\n"));
+    // With nothing selected, Copy is the main window's again.
+    traceView()->clearSelection();
+    QTest::keyClick(traceView(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(copies.size(), 1);
+}
+
+void TestTraceWindow::decimalSwitch() {
+    setCells(typicalProgram);
+    clickRun();
+    showTrace();
+    auto* decimal = named<QCheckBox>(trace(), "decimal");
+    QCOMPARE(decimal->text(), QStringLiteral("&Decimal"));
+    QVERIFY(!decimal->isChecked());
+    const QModelIndex run = lastRun();
+    QCOMPARE(rowTexts(table(), run, 2).mid(2),
+             (QStringList{"*00100101", "STORE", "*00000011", "*00000101", "*00100101", "*00000111",
+                          "*00000010", "00000111", "00000100", "*0101: 00000000 -> 00000111"}));
+    QTest::mouseClick(decimal, Qt::LeftButton);
+    QVERIFY(decimal->isChecked());
+    QCOMPARE(rowTexts(table(), run, 2),
+             (QStringList{"3", "0010", "*00100101 (37)", "STORE", "*00000011 (3)", "*00000101 (5)",
+                          "*00100101 (37)", "*00000111 (7)", "*00000010 (2)", "00000111 (7)",
+                          "00000100 (4)", "*0101: 00000000 (0) -> 00000111 (7)"}));
+    // Wide enough for the longest words with their values, in bold.
+    QFont bold = traceView()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int column = TraceTable::cir; column < TraceTable::changed; ++column) {
+        if (column != TraceTable::instruction) {
+            QVERIFY(traceView()->columnWidth(column) >
+                    metrics.horizontalAdvance(QStringLiteral("00000000 (255)")));
+        }
+    }
+    // Every register's cell reads to a screen reader as its tooltip does, in either setting;
+    // CIR as an instruction too.
+    for (int row = 0; row < 4; ++row) {
+        for (int column = TraceTable::cir; column < TraceTable::changed; ++column) {
+            if (column == TraceTable::instruction) {
+                continue;
+            }
+            const QModelIndex index = table().index(row, column, run);
+            const std::string word{table().runs().front().text(
+                static_cast<std::size_t>(row),
+                column == TraceTable::cir
+                    ? kestrix::Register::cir
+                    : kestrix::traceOrder[static_cast<std::size_t>(column - TraceTable::pc)])};
+            const WordField field = column == TraceTable::cir || column == TraceTable::mrb
+                                        ? WordField::instruction
+                                        : WordField::number;
+            const QString reading = QString::fromStdString(kestrix::wordTip(word, field));
+            QCOMPARE(index.data(Qt::AccessibleDescriptionRole).toString(),
+                     index.data(TraceTable::changedRole).toBool()
+                         ? QStringLiteral("changed\n") + reading
+                         : reading);
+        }
+    }
+    QCOMPARE(table().index(0, TraceTable::cir, run).data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("changed\n") +
+                 QString::fromStdString(kestrix::wordTip("00000110", WordField::instruction)));
+    QTest::mouseClick(decimal, Qt::LeftButton);
+    QCOMPARE(rowTexts(table(), run, 2).at(2), QStringLiteral("*00100101"));
+}
+
+void TestTraceWindow::keysStartAtTheNewestRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("toTheTop");
+    QTest::newRow("Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                               << true;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << false;
+}
+
+void TestTraceWindow::keysStartAtTheNewestRow() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, toTheTop);
+    setCells(typicalProgram);
+    for (int i = 0; i < 5; ++i) {
+        clickRun();
+    }
+    showTrace();
+    QTreeView* view = traceView();
+    const QModelIndex newest = table().index(4, 0, lastRun());
+    QCOMPARE(view->currentIndex(), newest);
+    QVERIFY(!view->selectionModel()->hasSelection());
+    const int bottom = view->verticalScrollBar()->value();
+    QCOMPARE(bottom, view->verticalScrollBar()->maximum());
+    QVERIFY(bottom > 0);
+    QTest::keyClick(view, static_cast<Qt::Key>(key), modifiers);
+    if (toTheTop) {
+        QCOMPARE(view->currentIndex(), table().index(0, 0));
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+    } else {
+        QVERIFY(view->currentIndex().isValid());
+        QVERIFY(view->currentIndex() != newest);
+        QVERIFY(view->visualRect(view->currentIndex()).intersects(view->viewport()->rect()));
+    }
+}
+
+void TestTraceWindow::usableDuringAStepMessage() {
+    setCells(typicalProgram);
+    for (int i = 0; i < 5; ++i) {
+        clickRun();
+    }
+    showTrace();
+    activateMain();
+    const QString cells = window().document().changed() ? QString() : QStringLiteral("unchanged");
+    QList<QSignalSpy*> spies;
+    QList<QAction*> actions;
+    for (QAction* action : window().findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty()) {
+            actions << action;
+            spies << new QSignalSpy(action, &QAction::triggered);
+        }
+    }
+    const std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    for (QSignalSpy* spy : spies) {
+        spy->setParent(owner.get());
+    }
+    QStringList failures;
+    QString copied;
+    int atTheTop = -1;
+    int scrolledTo = -1;
+    int rowsDuring = -1;
+    ModalScript script;
+    script.then([&](QWidget* box) {
+        // Into the Trace window by a click, as the learner goes there.
+        QTreeView* view = traceView();
+        QWindow* traceWindow = trace().windowHandle();
+        const QPoint inView = view->viewport()->mapTo(&trace(), QPoint(40, 5));
+        QTest::mouseClick(traceWindow, Qt::LeftButton, {}, inView);
+        trace().activateWindow(); // what the click does under a window manager
+        if (!QTest::qWaitForWindowActive(&trace())) {
+            failures << QStringLiteral("the Trace window was not activated");
+        }
+        // Scrolled to the top and back a page: keys the window's own view takes.
+        QTest::keyClick(traceWindow, Qt::Key_Home);
+        atTheTop = view->verticalScrollBar()->value();
+        QTest::keyClick(traceWindow, Qt::Key_PageDown);
+        scrolledTo = view->verticalScrollBar()->value();
+        // Two rows selected and copied.
+        QTest::keyClick(traceWindow, Qt::Key_Home);
+        QTest::keyClick(traceWindow, Qt::Key_Down);
+        QTest::keyClick(traceWindow, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(traceWindow, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        // Nothing of it reaches the main window or the run: none of its shortcuts, nor Clear.
+        for (QAction* action : actions) {
+            const QKeyCombination combination = action->shortcut()[0];
+            if (combination.key() != Qt::Key_C) {
+                QTest::keyClick(traceWindow, combination.key(), combination.keyboardModifiers());
+            }
+        }
+        QTest::keyClick(traceWindow, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(traceWindow, Qt::Key_Escape);
+        rowsDuring = table().rowCount();
+        if (!box->isVisible()) {
+            failures << QStringLiteral("the step message went");
+        }
+        ModalScript::click(QMessageBox::Ok)(box);
+    });
+    for (int i = 0; i < 3; ++i) {
+        script.then(ModalScript::key(Qt::Key_Return));
+    }
+    QTest::mouseClick(named<QPushButton>("stepbtn"), Qt::LeftButton);
+
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QCOMPARE(script.seen().size(), 4);
+    QCOMPARE(atTheTop, 0);
+    QVERIFY(scrolledTo > 0);
+    QCOMPARE(copied, copiedHeadings() +
+                         QStringLiteral("1\t0000\t00000110\tLOAD\t00000001\t00000110\t00000011\t"
+                                        "00000000\t00000000\t00000011\t00000000\t\n"
+                                        "2\t0001\t00010111\tADD\t00000010\t00000111\t00000100\t"
+                                        "00000000\t00000001\t00000111\t00000100\t\n"));
+    for (int i = 0; i < actions.size(); ++i) {
+        QVERIFY2(spies.at(i)->isEmpty(), qPrintable(actions.at(i)->objectName()));
+    }
+    QCOMPARE(rowsDuring, 6);
+    QCOMPARE(table().rowCount(), 6);
+    QCOMPARE(table().rowCount(lastRun()), 5);
+    QCOMPARE(window().document().changed() ? QString() : QStringLiteral("unchanged"), cells);
+    QVERIFY(window().isVisible());
+    QVERIFY(trace().isVisible());
+    QVERIFY(!program().referenceWindow().isVisible());
 }
 
 QTEST_MAIN(TestTraceWindow)
