@@ -31,13 +31,10 @@
 #include <memory>
 
 using kestrix::test::ModalScript;
+using kestrix::test::typicalProgram;
 using kestrix::test::WindowFixture;
 
 namespace {
-
-// The typical run of the manual: LOAD 6, ADD 7, STORE 5, STOP; cells 6 and 7 hold 3 and 4.
-const QStringList typicalProgram = {"00000110", "00010111", "00100101", "11110000",
-                                    "00000000", "00000000", "00000011", "00000100"};
 
 QString examplesFolder() {
     return QStringLiteral(KESTRIX_SOURCE_DIR "/examples");

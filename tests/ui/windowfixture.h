@@ -88,6 +88,10 @@ private:
 
 // Runs `action` inside the application's event loop, as the program runs; true when the program
 // ended the loop itself (a watchdog ends it otherwise).
+// The typical run of the manual: LOAD 6, ADD 7, STORE 5, STOP; cells 6 and 7 hold 3 and 4.
+inline const QStringList typicalProgram = {"00000110", "00010111", "00100101", "11110000",
+                                           "00000000", "00000000", "00000011", "00000100"};
+
 inline bool endsApplication(const std::function<void()>& action) {
     QTimer::singleShot(0, qApp, action);
     QTimer watchdog;
