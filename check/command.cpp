@@ -229,32 +229,115 @@ void write(std::ostream& stream, std::string_view bytes) {
     }
 }
 
-// Standard output, or the named file, replaced whole once everything is written.
-// A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written as it stands: there is no file
-// to replace, and replacing it would put a plain file in its place.
-void writeDirectly(const QString& target, const std::string& shown, std::string_view bytes) {
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw cannotCreateFile(QString::fromStdString(shown));
+// "[#####.....]  512/10000" redrawn in place; the bar is cleared when the batch is done.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, std::size_t total) : err_(err), total_(total) {}
+
+    void show(std::size_t done) {
+        const std::size_t filled = done * barWidth / total_;
+        if (filled == shown_ && done != total_) {
+            return;
+        }
+        shown_ = filled;
+        err_ << '\r' << '[' << std::string(filled, '#') << std::string(barWidth - filled, '.') << "] "
+             << done << '/' << total_;
+        if (done == total_) {
+            err_ << '\r' << std::string(barWidth + 24, ' ') << '\r';
+        }
+        err_.flush();
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        throw streamWriteError();
+
+    // Takes the bar off the line, for other output on the same terminal; the next show draws
+    // it again.
+    void clear() {
+        if (shown_ == static_cast<std::size_t>(-1)) {
+            return;
+        }
+        shown_ = static_cast<std::size_t>(-1);
+        err_ << '\r' << std::string(barWidth + 24, ' ') << '\r';
+        err_.flush();
     }
-}
+
+private:
+    static constexpr std::size_t barWidth = 40;
+    std::ostream& err_;
+    std::size_t total_;
+    std::size_t shown_ = static_cast<std::size_t>(-1);
+};
+
+// Where a command's output goes as it is written: standard output, a device or a pipe named by
+// --output (/dev/null, /dev/stdout, a FIFO: written as it stands, there being no file to
+// replace, and replacing it would put a plain file in its place), or a file, replaced whole once
+// everything is written. Pieces are gathered so that a class's report takes few writes. A
+// failed write to standard output throws OutputFailed; the rest throws FileError.
+class Output {
+public:
+    Output(Console& console, const std::optional<std::string>& output, ProgressBar* bar = nullptr)
+        : console_(console), bar_(bar) {
+        if (!output || *output == standardStream) {
+            return;
+        }
+        const QString target = path(*output);
+        if (const QFileInfo info(target); info.exists() && !info.isFile()) {
+            device_.emplace(target);
+            if (!device_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                throw cannotCreateFile(QString::fromStdString(*output));
+            }
+        } else {
+            file_.emplace(target);
+        }
+    }
+
+    void write(std::string_view piece) {
+        pending_ += piece;
+        if (pending_.size() >= pieceSize) {
+            flush();
+        }
+    }
+
+    void finish() {
+        flush();
+        if (file_) {
+            file_->commit();
+        }
+    }
+
+private:
+    static constexpr std::size_t pieceSize = 64 * 1024;
+
+    void flush() {
+        if (pending_.empty()) {
+            return;
+        }
+        if (file_) {
+            file_->write(pending_);
+        } else if (device_) {
+            if (device_->write(pending_.data(), static_cast<qint64>(pending_.size())) !=
+                static_cast<qint64>(pending_.size())) {
+                throw streamWriteError();
+            }
+        } else {
+            if (bar_ != nullptr) {
+                bar_->clear();
+            }
+            kestrix::write(console_.out, pending_);
+        }
+        pending_.clear();
+    }
+
+    Console& console_;
+    ProgressBar* bar_;
+    std::optional<QFile> device_;
+    std::optional<AtomicFile> file_;
+    std::string pending_;
+};
 
 bool deliver(Console& console, const std::optional<std::string>& output, std::string_view bytes) {
-    if (!output || *output == standardStream) {
-        write(console.out, bytes);
-        return true;
-    }
-    const QString target = path(*output);
     try {
-        if (const QFileInfo info(target); info.exists() && !info.isFile()) {
-            writeDirectly(target, *output, bytes);
-        } else {
-            writeFileAtomically(target, bytes);
-        }
+        Output out(console, output);
+        out.write(bytes);
+        out.finish();
     } catch (const FileError& error) {
         say(console.err, std::string(error.what()) + "\n");
         return false;
@@ -487,32 +570,6 @@ int jobsOption(const Arguments& args) {
     return jobs;
 }
 
-// "[#####.....]  512/10000" redrawn in place; the bar is cleared when the batch is done.
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& err, std::size_t total) : err_(err), total_(total) {}
-
-    void show(std::size_t done) {
-        constexpr std::size_t width = 40;
-        const std::size_t filled = done * width / total_;
-        if (filled == shown_ && done != total_) {
-            return;
-        }
-        shown_ = filled;
-        err_ << '\r' << '[' << std::string(filled, '#') << std::string(width - filled, '.') << "] "
-             << done << '/' << total_;
-        if (done == total_) {
-            err_ << '\r' << std::string(width + 24, ' ') << '\r';
-        }
-        err_.flush();
-    }
-
-private:
-    std::ostream& err_;
-    std::size_t total_;
-    std::size_t shown_ = static_cast<std::size_t>(-1);
-};
-
 ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     constexpr std::array<OptionName, 3> known{{{"report", true}, {"output", true}, {"jobs", true}}};
     const Arguments args = parse(rest, known);
@@ -559,12 +616,29 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
             bar->show(done);
         };
     }
-    const std::vector<ProgramResult> results = markPrograms(programs, task, jobs, progress);
-    if (!deliver(console, option(args, "--output"),
-                 writeReport(results, task, path(taskPath).toStdString(), format))) {
+    // The report is written as the results come, so that a class's is never held whole.
+    bool anyFailed = false;
+    try {
+        Output out(console, option(args, "--output"), bar ? &*bar : nullptr);
+        ReportStream report(format, task, path(taskPath).toStdString(), programs,
+                            [&out](std::string_view piece) { out.write(piece); });
+        markPrograms(
+            programs, task, jobs,
+            [&](ProgramResult&& result) {
+                anyFailed = anyFailed || failed(result);
+                report.add(std::move(result));
+            },
+            progress);
+        report.finish();
+        out.finish();
+    } catch (const FileError& error) {
+        if (bar) {
+            bar->clear();
+        }
+        say(console.err, std::string(error.what()) + "\n");
         return ExitCode::usage;
     }
-    return anyFailed(results) ? ExitCode::caseFailed : ExitCode::ok;
+    return anyFailed ? ExitCode::caseFailed : ExitCode::ok;
 }
 
 } // namespace

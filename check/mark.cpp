@@ -8,12 +8,12 @@
 #include "trace/textout.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <dirent.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -110,51 +110,106 @@ ProgramResult markProgram(const ProgramSource& source, const Task& task) {
     return result;
 }
 
+bool failed(const ProgramResult& result) {
+    return !result.error.empty() || std::any_of(result.cases.begin(), result.cases.end(),
+                                                [](const CaseResult& c) { return !c.passed(); });
+}
+
 bool anyFailed(std::span<const ProgramResult> results) {
-    return std::any_of(results.begin(), results.end(), [](const ProgramResult& result) {
-        return !result.error.empty() ||
-               std::any_of(result.cases.begin(), result.cases.end(),
-                           [](const CaseResult& c) { return !c.passed(); });
-    });
+    return std::any_of(results.begin(), results.end(),
+                       [](const ProgramResult& result) { return failed(result); });
+}
+
+void markPrograms(std::span<const ProgramSource> paths, const Task& task, int jobs,
+                  const std::function<void(ProgramResult&&)>& deliver,
+                  const std::function<void(std::size_t)>& progress) {
+    const auto threads = std::min(static_cast<std::size_t>(std::max(jobs, 1)), paths.size());
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            deliver(markProgram(paths[i], task));
+            if (progress) {
+                progress(i + 1);
+            }
+        }
+        return;
+    }
+    // Results marked ahead of the next one to deliver wait in a ring of slots; a worker whose
+    // program would fall outside it waits for the delivery to catch up.
+    const std::size_t window = std::max<std::size_t>(64, threads * 16);
+    std::vector<std::optional<ProgramResult>> held(window);
+    std::mutex mutex;
+    std::condition_variable ready;    // the result the caller waits for has come
+    std::condition_variable advanced; // the delivery moved on, or stopped
+    std::size_t next = 0;             // the next program a worker takes
+    std::size_t delivered = 0;
+    bool stopped = false;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (!stopped && next < paths.size()) {
+            const std::size_t i = next++;
+            advanced.wait(lock, [&] { return stopped || i < delivered + window; });
+            if (stopped) {
+                return;
+            }
+            lock.unlock();
+            ProgramResult result = markProgram(paths[i], task);
+            lock.lock();
+            held[i % window] = std::move(result);
+            // Only the result the caller waits for wakes it: a wake-up per program would cost
+            // as many system calls as reading the program.
+            if (i == delivered) {
+                ready.notify_one();
+            }
+        }
+    };
+    std::vector<std::jthread> workers;
+    // Whatever ends the delivery, the workers stop and are joined before the slots go.
+    const auto stop = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        advanced.notify_all();
+        workers.clear();
+    };
+    struct Guard {
+        const decltype(stop)& end;
+        ~Guard() { end(); }
+    } guard{stop};
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    std::vector<ProgramResult> batch;
+    std::unique_lock lock(mutex);
+    while (delivered < paths.size()) {
+        ready.wait(lock, [&] { return held[delivered % window].has_value(); });
+        // Every result ready in order goes out at once.
+        while (delivered < paths.size() && held[delivered % window]) {
+            batch.push_back(std::move(*held[delivered % window]));
+            held[delivered % window].reset();
+            ++delivered;
+        }
+        lock.unlock();
+        advanced.notify_all();
+        for (ProgramResult& result : batch) {
+            deliver(std::move(result));
+        }
+        if (progress) {
+            progress(delivered);
+        }
+        batch.clear();
+        lock.lock();
+    }
 }
 
 std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, const Task& task,
                                         int jobs,
                                         const std::function<void(std::size_t)>& progress) {
-    std::vector<ProgramResult> results(paths.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    std::size_t done = 0;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++) {
-            results[i] = markProgram(paths[i], task);
-            // Without a watcher the workers meet only at the end: at a class's scale a wake-up
-            // per program costs as many system calls as reading the program.
-            if (progress) {
-                {
-                    const std::lock_guard lock(mutex);
-                    ++done;
-                }
-                doneChanged.notify_one();
-            }
-        }
-    };
-    const auto threads = static_cast<std::size_t>(std::max(jobs, 1));
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 0; t < std::min(threads, paths.size()); ++t) {
-        workers.emplace_back(work);
-    }
-    std::unique_lock lock(mutex);
-    for (std::size_t shown = 0; progress && shown < paths.size();) {
-        doneChanged.wait(lock, [&] { return done > shown; });
-        shown = done;
-        lock.unlock();
-        progress(shown);
-        lock.lock();
-    }
-    lock.unlock();
-    workers.clear(); // joins
+    std::vector<ProgramResult> results;
+    results.reserve(paths.size());
+    markPrograms(
+        paths, task, jobs, [&](ProgramResult&& result) { results.push_back(std::move(result)); },
+        progress);
     return results;
 }
 

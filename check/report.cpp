@@ -1,8 +1,10 @@
 #include "report.h"
 
+#include "files/pathtext.h"
 #include "trace/textout.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrix {
 
@@ -79,6 +81,15 @@ Counts count(const ProgramResult& result, const Task& task) {
     return counts;
 }
 
+std::string summaryOf(const Counts& counts) {
+    std::string line =
+        std::to_string(counts.passed) + " passed, " + std::to_string(counts.failed) + " failed";
+    if (counts.errors > 0) {
+        line += ", " + std::to_string(counts.errors) + (counts.errors == 1 ? " error" : " errors");
+    }
+    return line;
+}
+
 std::string scoreText(const Counts& counts) {
     return std::to_string(counts.score) + "/" + std::to_string(counts.max);
 }
@@ -87,67 +98,139 @@ std::string taskName(const Task& task, std::string_view taskPath) {
     return task.title.empty() ? std::string(taskPath) : task.title;
 }
 
-std::string writeText(std::span<const ProgramResult> results, const Task& task,
-                      std::string_view taskPath) {
-    std::string out = "Task: " + terminalText(taskName(task, taskPath)) + "\n";
-    struct Row {
-        std::string program;
-        std::string name;
-        std::string_view result;
-        std::vector<std::string> reasons;
-    };
-    std::vector<Row> rows;
-    for (const ProgramResult& result : results) {
+std::string terminalCaseName(const Task& task, std::size_t k, std::string_view name) {
+    std::string shown = terminalText(name);
+    if (hiddenOf(task, k)) {
+        shown += " (hidden)";
+    }
+    return shown;
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+    return std::string(text) + std::string(width - displayWidth(text) + 2, ' ');
+}
+
+constexpr std::size_t resultWidth = std::string_view("passed").size();
+
+} // namespace
+
+// Writes one report as results come.
+class ReportWriter {
+public:
+    explicit ReportWriter(std::function<void(std::string_view)> out) : out_(std::move(out)) {}
+    virtual ~ReportWriter() = default;
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    virtual void add(ProgramResult&& result) = 0;
+    virtual void finish() = 0;
+
+protected:
+    void put(std::string_view piece) { out_(piece); }
+
+private:
+    std::function<void(std::string_view)> out_;
+};
+
+namespace {
+
+// The text table: its columns' widths are known before the first row, the Program column's
+// from every program's name and the Case column's from the task's cases. The one exception: a
+// table in which no program could be read has no case names, and its Case column is as wide as
+// its heading; the rows of errors before the first program read wait until that is known.
+class TextWriter : public ReportWriter {
+public:
+    TextWriter(std::function<void(std::string_view)> out, const Task& task,
+               std::string_view taskPath, std::size_t programWidth, std::size_t caseWidth,
+               std::function<std::string(std::size_t)> nameOf)
+        : ReportWriter(std::move(out)), task_(task), programWidth_(programWidth),
+          caseWidthRead_(caseWidth), nameOf_(std::move(nameOf)) {
+        put("Task: " + terminalText(taskName(task, taskPath)) + "\n");
+    }
+
+    void add(ProgramResult&& result) override {
+        const Counts counts = count(result, task_);
+        scores_.emplace_back(counts.score, counts.max);
+        kestrix::add(total_, result, nullptr);
         const std::string program = terminalText(result.program);
         if (!result.error.empty()) {
-            rows.push_back({program, "", "error", {terminalText(result.error)}});
-            continue;
+            if (!caseWidth_) {
+                waiting_.emplace_back(program, terminalText(result.error));
+                return;
+            }
+            put(row(program, "", "error", {terminalText(result.error)}));
+            return;
         }
+        start(caseWidthRead_);
+        std::string rows;
         for (std::size_t k = 0; k < result.cases.size(); ++k) {
             const CaseResult& c = result.cases[k];
-            std::string name = terminalText(c.name);
-            if (hiddenOf(task, k)) {
-                name += " (hidden)";
-            }
             std::vector<std::string> reasons;
             for (const std::string& reason : c.reasons) {
                 reasons.push_back(terminalText(reason));
             }
-            rows.push_back({program, name, c.passed() ? "passed" : "failed", reasons});
+            rows += row(program, terminalCaseName(task_, k, c.name),
+                        c.passed() ? "passed" : "failed", reasons);
         }
+        put(rows);
     }
-    std::size_t programWidth = std::string_view("Program").size();
-    std::size_t caseWidth = std::string_view("Case").size();
-    for (const Row& row : rows) {
-        programWidth = std::max(programWidth, displayWidth(row.program));
-        caseWidth = std::max(caseWidth, displayWidth(row.name));
-    }
-    const auto pad = [](std::string_view text, std::size_t width) {
-        return std::string(text) + std::string(width - displayWidth(text) + 2, ' ');
-    };
-    const std::size_t resultWidth = std::string_view("passed").size();
-    const std::string reasonIndent(programWidth + caseWidth + resultWidth + 6, ' ');
-    out += pad("Program", programWidth) + pad("Case", caseWidth) + pad("Result", resultWidth) +
-           "Reason\n";
-    for (const Row& row : rows) {
-        std::string line = pad(row.program, programWidth) + pad(row.name, caseWidth);
-        if (row.reasons.empty()) {
-            line += row.result;
-        } else {
-            line += pad(row.result, resultWidth) + row.reasons.front();
-            for (std::size_t i = 1; i < row.reasons.size(); ++i) {
-                line += "\n" + reasonIndent + row.reasons[i];
+
+    void finish() override {
+        start(std::string_view("Case").size());
+        std::string block = "\n" + padded("Program", programWidth_) + "Score\n";
+        for (std::size_t p = 0; p < scores_.size(); ++p) {
+            block += padded(nameOf_(p), programWidth_) + std::to_string(scores_[p].first) + "/" +
+                     std::to_string(scores_[p].second) + "\n";
+            if (block.size() >= pieceSize) {
+                put(block);
+                block.clear();
             }
         }
-        out += line + "\n";
+        put(block + summaryOf(total_) + "\n");
     }
-    out += "\n" + pad("Program", programWidth) + "Score\n";
-    for (const ProgramResult& result : results) {
-        out +=
-            pad(terminalText(result.program), programWidth) + scoreText(count(result, task)) + "\n";
+
+private:
+    static constexpr std::size_t pieceSize = 64 * 1024;
+
+    // The heading and the rows that waited for it.
+    void start(std::size_t caseWidth) {
+        if (caseWidth_) {
+            return;
+        }
+        caseWidth_ = caseWidth;
+        std::string out = padded("Program", programWidth_) + padded("Case", caseWidth) +
+                          padded("Result", resultWidth) + "Reason\n";
+        for (const auto& [program, error] : waiting_) {
+            out += row(program, "", "error", {error});
+        }
+        waiting_.clear();
+        put(out);
     }
-    return out + summaryLine(results) + "\n";
-}
+
+    std::string row(std::string_view program, std::string_view name, std::string_view result,
+                    const std::vector<std::string>& reasons) const {
+        std::string line = padded(program, programWidth_) + padded(name, *caseWidth_);
+        if (reasons.empty()) {
+            line += result;
+        } else {
+            const std::string indent(programWidth_ + *caseWidth_ + resultWidth + 6, ' ');
+            line += padded(result, resultWidth) + reasons.front();
+            for (std::size_t i = 1; i < reasons.size(); ++i) {
+                line += "\n" + indent + reasons[i];
+            }
+        }
+        return line + "\n";
+    }
+
+    const Task& task_;
+    std::size_t programWidth_;
+    std::size_t caseWidthRead_;
+    std::optional<std::size_t> caseWidth_;
+    std::function<std::string(std::size_t)> nameOf_;
+    std::vector<std::pair<std::string, std::string>> waiting_; // program, error
+    std::vector<std::pair<int, int>> scores_;                  // each program's score, max
+    Counts total_;
+};
 
 void appendCsvRow(std::string& out, std::initializer_list<std::string_view> fields) {
     bool first = true;
@@ -161,35 +244,58 @@ void appendCsvRow(std::string& out, std::initializer_list<std::string_view> fiel
     out += "\r\n";
 }
 
-std::string writeCsv(std::span<const ProgramResult> results, const Task& task) {
-    std::string out = "program,case,result,score,points,hidden,reason\r\n";
-    const std::string taskMax = std::to_string(maxScore(task));
-    for (const ProgramResult& result : results) {
+class CsvWriter : public ReportWriter {
+public:
+    CsvWriter(std::function<void(std::string_view)> out, const Task& task)
+        : ReportWriter(std::move(out)), task_(task), taskMax_(std::to_string(maxScore(task))) {
+        put("program,case,result,score,points,hidden,reason\r\n");
+    }
+
+    void add(ProgramResult&& result) override {
+        std::string out;
         if (!result.error.empty()) {
-            appendCsvRow(out, {result.program, "", "error", "0", taskMax, "false", result.error});
-            continue;
+            appendCsvRow(out, {result.program, "", "error", "0", taskMax_, "false", result.error});
+            put(out);
+            return;
         }
         for (std::size_t k = 0; k < result.cases.size(); ++k) {
             const CaseResult& c = result.cases[k];
             appendCsvRow(out,
                          {result.program, c.name, c.passed() ? "passed" : "failed",
-                          std::to_string(scoreOf(task, k, c)), std::to_string(pointsOf(task, k)),
-                          hiddenOf(task, k) ? "true" : "false", joined(c.reasons, "; ")});
+                          std::to_string(scoreOf(task_, k, c)), std::to_string(pointsOf(task_, k)),
+                          hiddenOf(task_, k) ? "true" : "false", joined(c.reasons, "; ")});
         }
+        put(out);
     }
-    return out;
-}
 
-std::string writeGradebook(std::span<const ProgramResult> results, const Task& task) {
-    std::string out = "file,score,max,passed,failed,errors\r\n";
-    for (const ProgramResult& result : results) {
-        const Counts counts = count(result, task);
+    void finish() override {}
+
+private:
+    const Task& task_;
+    std::string taskMax_;
+};
+
+class GradebookWriter : public ReportWriter {
+public:
+    GradebookWriter(std::function<void(std::string_view)> out, const Task& task)
+        : ReportWriter(std::move(out)), task_(task) {
+        put("file,score,max,passed,failed,errors\r\n");
+    }
+
+    void add(ProgramResult&& result) override {
+        const Counts counts = count(result, task_);
+        std::string out;
         appendCsvRow(out, {result.program, std::to_string(counts.score), std::to_string(counts.max),
                            std::to_string(counts.passed), std::to_string(counts.failed),
                            std::to_string(counts.errors)});
+        put(out);
     }
-    return out;
-}
+
+    void finish() override {}
+
+private:
+    const Task& task_;
+};
 
 void appendJsonOrNull(std::string& out, std::string_view utf8) {
     if (utf8.empty()) {
@@ -383,37 +489,130 @@ std::string writeJunit(std::span<const ProgramResult> results, const Task& task,
     return out + "</testsuites>\n";
 }
 
+// The reports whose heads count every case: the results wait for the end.
+class WholeWriter : public ReportWriter {
+public:
+    WholeWriter(std::function<void(std::string_view)> out, ReportFormat format, const Task& task,
+                std::string_view taskPath)
+        : ReportWriter(std::move(out)), format_(format), task_(task), taskPath_(taskPath) {}
+
+    void add(ProgramResult&& result) override { results_.push_back(std::move(result)); }
+
+    void finish() override {
+        switch (format_) {
+        case ReportFormat::json:
+            put(writeJson(results_, task_, taskPath_));
+            break;
+        case ReportFormat::junit:
+            put(writeJunit(results_, task_, taskPath_));
+            break;
+        case ReportFormat::gradescope:
+            put(writeGradescope(results_, task_));
+            break;
+        case ReportFormat::tap:
+            put(writeTap(results_, task_, taskPath_));
+            break;
+        case ReportFormat::text:
+        case ReportFormat::csv:
+        case ReportFormat::gradebook:
+            break;
+        }
+    }
+
+private:
+    ReportFormat format_;
+    const Task& task_;
+    std::string taskPath_;
+    std::vector<ProgramResult> results_;
+};
+
+std::unique_ptr<ReportWriter> writerFor(ReportFormat format, const Task& task,
+                                        std::string_view taskPath,
+                                        std::function<void(std::string_view)> out,
+                                        std::size_t programWidth, std::size_t caseWidth,
+                                        std::function<std::string(std::size_t)> nameOf) {
+    switch (format) {
+    case ReportFormat::text:
+        return std::make_unique<TextWriter>(std::move(out), task, taskPath, programWidth,
+                                            caseWidth, std::move(nameOf));
+    case ReportFormat::csv:
+        return std::make_unique<CsvWriter>(std::move(out), task);
+    case ReportFormat::gradebook:
+        return std::make_unique<GradebookWriter>(std::move(out), task);
+    case ReportFormat::json:
+    case ReportFormat::junit:
+    case ReportFormat::gradescope:
+    case ReportFormat::tap:
+        break;
+    }
+    return std::make_unique<WholeWriter>(std::move(out), format, task, taskPath);
+}
+
+constexpr std::size_t headingWidth(std::string_view heading) {
+    return heading.size();
+}
+
 } // namespace
+
+ReportStream::ReportStream(ReportFormat format, const Task& task, std::string_view taskPath,
+                           std::span<const ProgramSource> programs,
+                           std::function<void(std::string_view)> out) {
+    std::size_t programWidth = headingWidth("Program");
+    for (const ProgramSource& program : programs) {
+        programWidth = std::max(programWidth, displayWidth(terminalText(readablePath(program.path))));
+    }
+    std::size_t caseWidth = headingWidth("Case");
+    for (std::size_t k = 0; k < task.cases.size(); ++k) {
+        caseWidth = std::max(caseWidth, displayWidth(terminalCaseName(task, k, task.cases[k].name)));
+    }
+    writer_ = writerFor(format, task, taskPath, std::move(out), programWidth, caseWidth,
+                        [programs](std::size_t p) {
+                            return terminalText(readablePath(programs[p].path));
+                        });
+}
+
+ReportStream::~ReportStream() = default;
+
+void ReportStream::add(ProgramResult&& result) {
+    writer_->add(std::move(result));
+}
+
+void ReportStream::finish() {
+    writer_->finish();
+}
 
 std::string writeReport(std::span<const ProgramResult> results, const Task& task,
                         std::string_view taskPath, ReportFormat format) {
-    switch (format) {
-    case ReportFormat::text:
-        return writeText(results, task, taskPath);
-    case ReportFormat::csv:
-        return writeCsv(results, task);
-    case ReportFormat::json:
-        return writeJson(results, task, taskPath);
-    case ReportFormat::junit:
-        return writeJunit(results, task, taskPath);
-    case ReportFormat::gradescope:
-        return writeGradescope(results, task);
-    case ReportFormat::tap:
-        return writeTap(results, task, taskPath);
-    case ReportFormat::gradebook:
-        return writeGradebook(results, task);
+    // The widths of the rows the results give.
+    std::size_t programWidth = headingWidth("Program");
+    std::size_t caseWidth = headingWidth("Case");
+    for (const ProgramResult& result : results) {
+        if (!result.error.empty() || !result.cases.empty()) {
+            programWidth = std::max(programWidth, displayWidth(terminalText(result.program)));
+        }
+        if (!result.error.empty()) {
+            continue;
+        }
+        for (std::size_t k = 0; k < result.cases.size(); ++k) {
+            caseWidth =
+                std::max(caseWidth, displayWidth(terminalCaseName(task, k, result.cases[k].name)));
+        }
     }
-    return {};
+    std::string report;
+    const std::unique_ptr<ReportWriter> writer = writerFor(
+        format, task, taskPath, [&report](std::string_view piece) { report += piece; },
+        programWidth, caseWidth,
+        [results](std::size_t p) { return terminalText(results[p].program); });
+    for (const ProgramResult& result : results) {
+        ProgramResult copy = result;
+        writer->add(std::move(copy));
+    }
+    writer->finish();
+    return report;
 }
 
 std::string summaryLine(std::span<const ProgramResult> results) {
-    const Counts counts = count(results);
-    std::string line =
-        std::to_string(counts.passed) + " passed, " + std::to_string(counts.failed) + " failed";
-    if (counts.errors > 0) {
-        line += ", " + std::to_string(counts.errors) + (counts.errors == 1 ? " error" : " errors");
-    }
-    return line;
+    return summaryOf(count(results));
 }
 
 } // namespace kestrix
