@@ -240,8 +240,8 @@ public:
             return;
         }
         shown_ = filled;
-        err_ << '\r' << '[' << std::string(filled, '#') << std::string(barWidth - filled, '.') << "] "
-             << done << '/' << total_;
+        err_ << '\r' << '[' << std::string(filled, '#') << std::string(barWidth - filled, '.')
+             << "] " << done << '/' << total_;
         if (done == total_) {
             err_ << '\r' << std::string(barWidth + 24, ' ') << '\r';
         }
@@ -290,10 +290,13 @@ public:
     }
 
     void write(std::string_view piece) {
-        pending_ += piece;
-        if (pending_.size() >= pieceSize) {
-            flush();
+        if (pending_.size() + piece.size() < pieceSize) {
+            pending_ += piece;
+            return;
         }
+        // A large piece, a whole report, goes out as it is rather than copied.
+        flush();
+        writeNow(piece);
     }
 
     void finish() {
@@ -307,23 +310,27 @@ private:
     static constexpr std::size_t pieceSize = 64 * 1024;
 
     void flush() {
-        if (pending_.empty()) {
+        writeNow(pending_);
+        pending_.clear();
+    }
+
+    void writeNow(std::string_view bytes) {
+        if (bytes.empty()) {
             return;
         }
         if (file_) {
-            file_->write(pending_);
+            file_->write(bytes);
         } else if (device_) {
-            if (device_->write(pending_.data(), static_cast<qint64>(pending_.size())) !=
-                static_cast<qint64>(pending_.size())) {
+            if (device_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size())) {
                 throw streamWriteError();
             }
         } else {
             if (bar_ != nullptr) {
                 bar_->clear();
             }
-            kestrix::write(console_.out, pending_);
+            kestrix::write(console_.out, bytes);
         }
-        pending_.clear();
     }
 
     Console& console_;

@@ -493,10 +493,16 @@ std::string writeJunit(std::span<const ProgramResult> results, const Task& task,
 class WholeWriter : public ReportWriter {
 public:
     WholeWriter(std::function<void(std::string_view)> out, ReportFormat format, const Task& task,
-                std::string_view taskPath)
-        : ReportWriter(std::move(out)), format_(format), task_(task), taskPath_(taskPath) {}
+                std::string_view taskPath, std::size_t programs)
+        : ReportWriter(std::move(out)), format_(format), task_(task), taskPath_(taskPath) {
+        results_.reserve(programs);
+    }
 
-    void add(ProgramResult&& result) override { results_.push_back(std::move(result)); }
+    // The reports name a program by its readable path only: its bytes need not wait too.
+    void add(ProgramResult&& result) override {
+        result.path = {};
+        results_.push_back(std::move(result));
+    }
 
     void finish() override {
         switch (format_) {
@@ -530,11 +536,12 @@ std::unique_ptr<ReportWriter> writerFor(ReportFormat format, const Task& task,
                                         std::string_view taskPath,
                                         std::function<void(std::string_view)> out,
                                         std::size_t programWidth, std::size_t caseWidth,
-                                        std::function<std::string(std::size_t)> nameOf) {
+                                        std::function<std::string(std::size_t)> nameOf,
+                                        std::size_t programs) {
     switch (format) {
     case ReportFormat::text:
-        return std::make_unique<TextWriter>(std::move(out), task, taskPath, programWidth,
-                                            caseWidth, std::move(nameOf));
+        return std::make_unique<TextWriter>(std::move(out), task, taskPath, programWidth, caseWidth,
+                                            std::move(nameOf));
     case ReportFormat::csv:
         return std::make_unique<CsvWriter>(std::move(out), task);
     case ReportFormat::gradebook:
@@ -545,7 +552,7 @@ std::unique_ptr<ReportWriter> writerFor(ReportFormat format, const Task& task,
     case ReportFormat::tap:
         break;
     }
-    return std::make_unique<WholeWriter>(std::move(out), format, task, taskPath);
+    return std::make_unique<WholeWriter>(std::move(out), format, task, taskPath, programs);
 }
 
 constexpr std::size_t headingWidth(std::string_view heading) {
@@ -559,16 +566,18 @@ ReportStream::ReportStream(ReportFormat format, const Task& task, std::string_vi
                            std::function<void(std::string_view)> out) {
     std::size_t programWidth = headingWidth("Program");
     for (const ProgramSource& program : programs) {
-        programWidth = std::max(programWidth, displayWidth(terminalText(readablePath(program.path))));
+        programWidth =
+            std::max(programWidth, displayWidth(terminalText(readablePath(program.path))));
     }
     std::size_t caseWidth = headingWidth("Case");
     for (std::size_t k = 0; k < task.cases.size(); ++k) {
-        caseWidth = std::max(caseWidth, displayWidth(terminalCaseName(task, k, task.cases[k].name)));
+        caseWidth =
+            std::max(caseWidth, displayWidth(terminalCaseName(task, k, task.cases[k].name)));
     }
-    writer_ = writerFor(format, task, taskPath, std::move(out), programWidth, caseWidth,
-                        [programs](std::size_t p) {
-                            return terminalText(readablePath(programs[p].path));
-                        });
+    writer_ = writerFor(
+        format, task, taskPath, std::move(out), programWidth, caseWidth,
+        [programs](std::size_t p) { return terminalText(readablePath(programs[p].path)); },
+        programs.size());
 }
 
 ReportStream::~ReportStream() = default;
@@ -602,7 +611,7 @@ std::string writeReport(std::span<const ProgramResult> results, const Task& task
     const std::unique_ptr<ReportWriter> writer = writerFor(
         format, task, taskPath, [&report](std::string_view piece) { report += piece; },
         programWidth, caseWidth,
-        [results](std::size_t p) { return terminalText(results[p].program); });
+        [results](std::size_t p) { return terminalText(results[p].program); }, results.size());
     for (const ProgramResult& result : results) {
         ProgramResult copy = result;
         writer->add(std::move(copy));

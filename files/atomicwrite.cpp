@@ -270,14 +270,15 @@ AtomicFile::AtomicFile(const QString& path, const QString& shownPath)
     }
     const int folder = open_->folder.get();
     struct stat former {};
-    const bool replacing = ::fstatat(folder, place->name.c_str(), &former, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool replacing =
+        ::fstatat(folder, place->name.c_str(), &former, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT) {
         throw cannotCreateFile(shownPath);
     }
     // A FIFO or a device is no file to replace: the rename would put a plain file in its place.
     // A file the writer may not write stays too, though the folder would let it go.
-    if (replacing && (!S_ISREG(former.st_mode) ||
-                      ::faccessat(folder, place->name.c_str(), W_OK, 0) != 0)) {
+    if (replacing &&
+        (!S_ISREG(former.st_mode) || ::faccessat(folder, place->name.c_str(), W_OK, 0) != 0)) {
         throw cannotCreateFile(shownPath);
     }
     // Until it has the former file's mode, nobody else may open the new one.
