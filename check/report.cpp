@@ -305,20 +305,70 @@ void appendJsonOrNull(std::string& out, std::string_view utf8) {
     }
 }
 
-std::string writeJson(std::span<const ProgramResult> results, const Task& task,
-                      std::string_view taskPath) {
-    const Counts total = count(results, &task);
-    std::string out = "{\n  \"task\": ";
-    appendJsonString(out, taskPath);
-    out += ",\n  \"title\": ";
-    appendJsonOrNull(out, task.title);
-    out += ",\n  \"passed\": " + std::to_string(total.passed) +
-           ",\n  \"failed\": " + std::to_string(total.failed) +
-           ",\n  \"errors\": " + std::to_string(total.errors) + ",\n  \"programs\": [";
-    for (std::size_t p = 0; p < results.size(); ++p) {
-        const ProgramResult& result = results[p];
-        const Counts counts = count(result, task);
-        out += p > 0 ? ",\n" : "\n";
+// The reports whose heads count every case: each program's part is written as its result
+// comes and waits, the result itself gone, until the head can be written at the end.
+class HeadedWriter : public ReportWriter {
+public:
+    HeadedWriter(std::function<void(std::string_view)> out, const Task& task, std::size_t programs)
+        : ReportWriter(std::move(out)), task_(task), programs_(programs) {
+        parts_.reserve(programs);
+    }
+
+    void add(ProgramResult&& result) override {
+        kestrix::add(total_, result, &task_);
+        parts_.push_back(part(result, parts_.size()));
+        parts_.back().shrink_to_fit();
+    }
+
+    void finish() override {
+        std::string out = head(total_);
+        for (std::string& part : parts_) {
+            out += part;
+            part = {};
+            if (out.size() >= pieceSize) {
+                put(out);
+                out.clear();
+            }
+        }
+        put(out + tail(total_));
+    }
+
+protected:
+    virtual std::string head(const Counts& total) = 0;
+    virtual std::string part(const ProgramResult& result, std::size_t p) = 0;
+    virtual std::string tail(const Counts& total) = 0;
+
+    const Task& task_;
+    std::size_t programs_; // how many the report is to have
+    std::size_t added() const { return parts_.size(); }
+
+private:
+    static constexpr std::size_t pieceSize = 64 * 1024;
+    std::vector<std::string> parts_;
+    Counts total_;
+};
+
+class JsonWriter : public HeadedWriter {
+public:
+    JsonWriter(std::function<void(std::string_view)> out, const Task& task,
+               std::string_view taskPath, std::size_t programs)
+        : HeadedWriter(std::move(out), task, programs), taskPath_(taskPath) {}
+
+private:
+    std::string head(const Counts& total) override {
+        std::string out = "{\n  \"task\": ";
+        appendJsonString(out, taskPath_);
+        out += ",\n  \"title\": ";
+        appendJsonOrNull(out, task_.title);
+        out += ",\n  \"passed\": " + std::to_string(total.passed) +
+               ",\n  \"failed\": " + std::to_string(total.failed) +
+               ",\n  \"errors\": " + std::to_string(total.errors) + ",\n  \"programs\": [";
+        return out;
+    }
+
+    std::string part(const ProgramResult& result, std::size_t p) override {
+        const Counts counts = count(result, task_);
+        std::string out = p > 0 ? ",\n" : "\n";
         out += "    {\n      \"program\": ";
         appendJsonString(out, result.program);
         out += ",\n      \"error\": ";
@@ -334,9 +384,9 @@ std::string writeJson(std::span<const ProgramResult> results, const Task& task,
             out += "        {\"name\": ";
             appendJsonString(out, c.name);
             out += c.passed() ? ", \"result\": \"passed\"" : ", \"result\": \"failed\"";
-            out += ", \"score\": " + std::to_string(scoreOf(task, k, c)) +
-                   ", \"points\": " + std::to_string(pointsOf(task, k)) +
-                   ", \"hidden\": " + (hiddenOf(task, k) ? "true" : "false") + ", \"reasons\": [";
+            out += ", \"score\": " + std::to_string(scoreOf(task_, k, c)) +
+                   ", \"points\": " + std::to_string(pointsOf(task_, k)) +
+                   ", \"hidden\": " + (hiddenOf(task_, k) ? "true" : "false") + ", \"reasons\": [";
             for (std::size_t i = 0; i < c.reasons.size(); ++i) {
                 if (i > 0) {
                     out += ", ";
@@ -346,47 +396,62 @@ std::string writeJson(std::span<const ProgramResult> results, const Task& task,
             out += "]}";
         }
         out += shown == 0 ? "]\n    }" : "\n      ]\n    }";
+        return out;
     }
-    out += results.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
-}
+
+    std::string tail(const Counts&) override { return added() == 0 ? "]\n}\n" : "\n  ]\n}\n"; }
+
+    std::string taskPath_;
+};
 
 // Gradescope's results.json: what a learner sees of the marking. A hidden case is there with
 // the visibility "hidden": Gradescope shows it to the teacher only.
-std::string writeGradescope(std::span<const ProgramResult> results, const Task& task) {
-    const Counts total = count(results, &task);
-    std::string out = "{\n  \"score\": " + std::to_string(total.score) +
-                      ",\n  \"max_score\": " + std::to_string(total.max) + ",\n  \"tests\": [";
-    bool first = true;
-    const auto test = [&](std::string_view name, int score, int max, bool passed,
-                          std::string_view output, bool hidden) {
-        out += first ? "\n" : ",\n";
-        first = false;
-        out += "    {\"name\": ";
-        appendJsonString(out, name);
-        out += ", \"score\": " + std::to_string(score) + ", \"max_score\": " + std::to_string(max) +
-               ", \"status\": " + (passed ? "\"passed\"" : "\"failed\"") + ", \"output\": ";
-        appendJsonString(out, output);
-        out += std::string(", \"visibility\": ") + (hidden ? "\"hidden\"" : "\"visible\"") + "}";
-    };
-    // Gradescope marks one hand-in at a time; several programs are told apart by their names.
-    const bool several = results.size() > 1;
-    for (const ProgramResult& result : results) {
+class GradescopeWriter : public HeadedWriter {
+public:
+    using HeadedWriter::HeadedWriter;
+
+private:
+    std::string head(const Counts& total) override {
+        return "{\n  \"score\": " + std::to_string(total.score) +
+               ",\n  \"max_score\": " + std::to_string(total.max) + ",\n  \"tests\": [";
+    }
+
+    std::string part(const ProgramResult& result, std::size_t) override {
+        std::string out;
+        const auto test = [&](std::string_view name, int score, int max, bool passed,
+                              std::string_view output, bool hidden) {
+            out += first_ ? "\n" : ",\n";
+            first_ = false;
+            out += "    {\"name\": ";
+            appendJsonString(out, name);
+            out += ", \"score\": " + std::to_string(score) +
+                   ", \"max_score\": " + std::to_string(max) +
+                   ", \"status\": " + (passed ? "\"passed\"" : "\"failed\"") + ", \"output\": ";
+            appendJsonString(out, output);
+            out +=
+                std::string(", \"visibility\": ") + (hidden ? "\"hidden\"" : "\"visible\"") + "}";
+        };
+        // Gradescope marks one hand-in at a time; several programs are told apart by their
+        // names.
+        const bool several = programs_ > 1;
         const std::string prefix = several ? result.program + ": " : std::string();
         if (!result.error.empty()) {
-            test(several ? result.program : std::string("program file"), 0, maxScore(task), false,
+            test(several ? result.program : std::string("program file"), 0, maxScore(task_), false,
                  result.error, false);
-            continue;
+            return out;
         }
         for (std::size_t k = 0; k < result.cases.size(); ++k) {
             const CaseResult& c = result.cases[k];
-            test(prefix + c.name, scoreOf(task, k, c), pointsOf(task, k), c.passed(),
-                 joined(c.reasons, "\n"), hiddenOf(task, k));
+            test(prefix + c.name, scoreOf(task_, k, c), pointsOf(task_, k), c.passed(),
+                 joined(c.reasons, "\n"), hiddenOf(task_, k));
         }
+        return out;
     }
-    out += first ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
-}
+
+    std::string tail(const Counts&) override { return first_ ? "]\n}\n" : "\n  ]\n}\n"; }
+
+    bool first_ = true;
+};
 
 // A TAP description: one line, and no '#', which would start a directive.
 std::string tapDescription(std::string_view utf8) {
@@ -400,41 +465,54 @@ std::string tapDescription(std::string_view utf8) {
     return out;
 }
 
-std::string writeTap(std::span<const ProgramResult> results, const Task& task,
-                     std::string_view taskPath) {
-    std::string body;
-    std::size_t number = 0;
-    const auto test = [&](bool ok, std::string_view description, int score, int max, bool hidden,
-                          std::string_view reason) {
-        body += (ok ? "ok " : "not ok ") + std::to_string(++number) + " - " +
-                tapDescription(description) + "\n  ---\n  score: " + std::to_string(score) +
-                "\n  points: " + std::to_string(max) + "\n";
-        if (hidden) {
-            body += "  hidden: true\n";
-        }
-        if (!reason.empty()) {
-            body += "  message: ";
-            appendJsonString(body, reason);
-            body += "\n";
-        }
-        body += "  ...\n";
-    };
-    for (const ProgramResult& result : results) {
+class TapWriter : public HeadedWriter {
+public:
+    TapWriter(std::function<void(std::string_view)> out, const Task& task,
+              std::string_view taskPath, std::size_t programs)
+        : HeadedWriter(std::move(out), task, programs), taskPath_(taskPath) {}
+
+private:
+    std::string head(const Counts&) override {
+        return "TAP version 13\n1.." + std::to_string(number_) + "\n";
+    }
+
+    std::string part(const ProgramResult& result, std::size_t) override {
+        std::string body;
+        const auto test = [&](bool ok, std::string_view description, int score, int max,
+                              bool hidden, std::string_view reason) {
+            body += (ok ? "ok " : "not ok ") + std::to_string(++number_) + " - " +
+                    tapDescription(description) + "\n  ---\n  score: " + std::to_string(score) +
+                    "\n  points: " + std::to_string(max) + "\n";
+            if (hidden) {
+                body += "  hidden: true\n";
+            }
+            if (!reason.empty()) {
+                body += "  message: ";
+                appendJsonString(body, reason);
+                body += "\n";
+            }
+            body += "  ...\n";
+        };
         if (!result.error.empty()) {
-            test(false, result.program, 0, maxScore(task), false, result.error);
-            continue;
+            test(false, result.program, 0, maxScore(task_), false, result.error);
+            return body;
         }
         for (std::size_t k = 0; k < result.cases.size(); ++k) {
             const CaseResult& c = result.cases[k];
-            test(c.passed(), result.program + ": " + c.name, scoreOf(task, k, c), pointsOf(task, k),
-                 hiddenOf(task, k), joined(c.reasons, "; "));
+            test(c.passed(), result.program + ": " + c.name, scoreOf(task_, k, c),
+                 pointsOf(task_, k), hiddenOf(task_, k), joined(c.reasons, "; "));
         }
+        return body;
     }
-    const Counts total = count(results, &task);
-    return "TAP version 13\n1.." + std::to_string(number) + "\n" + body + "# " +
-           tapDescription(taskName(task, taskPath)) + ": score " + scoreText(total) + ", " +
-           summaryLine(results) + "\n";
-}
+
+    std::string tail(const Counts& total) override {
+        return "# " + tapDescription(taskName(task_, taskPath_)) + ": score " + scoreText(total) +
+               ", " + summaryOf(total) + "\n";
+    }
+
+    std::string taskPath_;
+    std::size_t number_ = 0;
+};
 
 std::string xmlAttribute(std::string_view utf8) {
     std::string out;
@@ -447,26 +525,34 @@ std::string junitCounts(std::size_t tests, const Counts& counts) {
            "\" errors=\"" + std::to_string(counts.errors) + "\"";
 }
 
-std::string writeJunit(std::span<const ProgramResult> results, const Task& task,
-                       std::string_view taskPath) {
-    const Counts total = count(results, &task);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" +
-                      xmlAttribute(taskName(task, taskPath)) + "\" " +
-                      junitCounts(total.passed + total.failed + total.errors, total) + ">\n";
-    for (const ProgramResult& result : results) {
-        const Counts counts = count(result, task);
+class JunitWriter : public HeadedWriter {
+public:
+    JunitWriter(std::function<void(std::string_view)> out, const Task& task,
+                std::string_view taskPath, std::size_t programs)
+        : HeadedWriter(std::move(out), task, programs), taskPath_(taskPath) {}
+
+private:
+    std::string head(const Counts& total) override {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" +
+               xmlAttribute(taskName(task_, taskPath_)) + "\" " +
+               junitCounts(total.passed + total.failed + total.errors, total) + ">\n";
+    }
+
+    std::string part(const ProgramResult& result, std::size_t) override {
+        const Counts counts = count(result, task_);
         const std::string program = xmlAttribute(result.program);
-        out += "  <testsuite name=\"" + program + "\" " +
-               junitCounts(counts.passed + counts.failed + counts.errors, counts) +
-               ">\n    <properties><property name=\"score\" value=\"" +
-               std::to_string(counts.score) + "\"/><property name=\"max_score\" value=\"" +
-               std::to_string(counts.max) + "\"/></properties>\n";
+        std::string out = "  <testsuite name=\"" + program + "\" " +
+                          junitCounts(counts.passed + counts.failed + counts.errors, counts) +
+                          ">\n    <properties><property name=\"score\" value=\"" +
+                          std::to_string(counts.score) +
+                          "\"/><property name=\"max_score\" value=\"" + std::to_string(counts.max) +
+                          "\"/></properties>\n";
         if (!result.error.empty()) {
             const std::string message = xmlAttribute(result.error);
             out += "    <testcase classname=\"" + program +
                    "\" name=\"program file\"><error message=\"" + message + "\">" + message +
                    "</error></testcase>\n  </testsuite>\n";
-            continue;
+            return out;
         }
         for (const CaseResult& c : result.cases) {
             out +=
@@ -484,52 +570,12 @@ std::string writeJunit(std::span<const ProgramResult> results, const Task& task,
             }
             out += "</failure></testcase>\n";
         }
-        out += "  </testsuite>\n";
-    }
-    return out + "</testsuites>\n";
-}
-
-// The reports whose heads count every case: the results wait for the end.
-class WholeWriter : public ReportWriter {
-public:
-    WholeWriter(std::function<void(std::string_view)> out, ReportFormat format, const Task& task,
-                std::string_view taskPath, std::size_t programs)
-        : ReportWriter(std::move(out)), format_(format), task_(task), taskPath_(taskPath) {
-        results_.reserve(programs);
+        return out + "  </testsuite>\n";
     }
 
-    // The reports name a program by its readable path only: its bytes need not wait too.
-    void add(ProgramResult&& result) override {
-        result.path = {};
-        results_.push_back(std::move(result));
-    }
+    std::string tail(const Counts&) override { return "</testsuites>\n"; }
 
-    void finish() override {
-        switch (format_) {
-        case ReportFormat::json:
-            put(writeJson(results_, task_, taskPath_));
-            break;
-        case ReportFormat::junit:
-            put(writeJunit(results_, task_, taskPath_));
-            break;
-        case ReportFormat::gradescope:
-            put(writeGradescope(results_, task_));
-            break;
-        case ReportFormat::tap:
-            put(writeTap(results_, task_, taskPath_));
-            break;
-        case ReportFormat::text:
-        case ReportFormat::csv:
-        case ReportFormat::gradebook:
-            break;
-        }
-    }
-
-private:
-    ReportFormat format_;
-    const Task& task_;
     std::string taskPath_;
-    std::vector<ProgramResult> results_;
 };
 
 std::unique_ptr<ReportWriter> writerFor(ReportFormat format, const Task& task,
@@ -547,12 +593,15 @@ std::unique_ptr<ReportWriter> writerFor(ReportFormat format, const Task& task,
     case ReportFormat::gradebook:
         return std::make_unique<GradebookWriter>(std::move(out), task);
     case ReportFormat::json:
+        return std::make_unique<JsonWriter>(std::move(out), task, taskPath, programs);
     case ReportFormat::junit:
+        return std::make_unique<JunitWriter>(std::move(out), task, taskPath, programs);
     case ReportFormat::gradescope:
+        return std::make_unique<GradescopeWriter>(std::move(out), task, programs);
     case ReportFormat::tap:
-        break;
+        return std::make_unique<TapWriter>(std::move(out), task, taskPath, programs);
     }
-    return std::make_unique<WholeWriter>(std::move(out), format, task, taskPath, programs);
+    return nullptr; // every format is named above
 }
 
 constexpr std::size_t headingWidth(std::string_view heading) {
