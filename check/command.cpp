@@ -20,6 +20,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <ranges>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -355,8 +356,8 @@ bool deliver(Console& console, const std::optional<std::string>& output, std::st
 // An --output that is one of the files read would replace a learner's program with a report.
 // The same file may go by another name (a link, "./", another mount), so files are compared by
 // identity; an output that does not exist yet is none of them.
-void refuseOutputOverInput(const std::optional<std::string>& output,
-                           std::span<const std::string> inputs) {
+template <class Paths>
+void refuseOutputOverInput(const std::optional<std::string>& output, const Paths& inputs) {
     struct stat target {};
     if (!output || *output == standardStream || ::stat(output->c_str(), &target) != 0 ||
         !S_ISREG(target.st_mode)) {
@@ -537,7 +538,7 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
         {"json", TraceFormat::json},
     }};
     const TraceFormat format = choice(args, "--format", formats);
-    refuseOutputOverInput(option(args, "--output"), {&program, 1});
+    refuseOutputOverInput(option(args, "--output"), std::span<const std::string>{&program, 1});
     const std::optional<ProgramCells> cells = readOrReport(console, program);
     if (!cells) {
         return ExitCode::unreadable;
@@ -603,16 +604,17 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
         if (found.empty()) {
             throw Usage{"no .kxp files in " + readablePath(args.positional[i])};
         }
-        programs.insert(programs.end(), std::make_move_iterator(found.begin()),
-                        std::make_move_iterator(found.end()));
-    }
-    if (const std::optional<std::string> output = option(args, "--output")) {
-        std::vector<std::string> inputs{taskPath};
-        for (const ProgramSource& program : programs) {
-            inputs.push_back(program.path);
+        if (programs.empty()) {
+            programs = std::move(found);
+        } else {
+            programs.insert(programs.end(), std::make_move_iterator(found.begin()),
+                            std::make_move_iterator(found.end()));
         }
-        refuseOutputOverInput(output, inputs);
     }
+    const std::optional<std::string> output = option(args, "--output");
+    refuseOutputOverInput(output, std::span<const std::string>{&taskPath, 1});
+    // The programs' paths as they are, not copied: a class's are many.
+    refuseOutputOverInput(output, programs | std::views::transform(&ProgramSource::path));
     std::optional<ProgressBar> bar;
     if (console.errIsTerminal && programs.size() >= progressFrom) {
         bar.emplace(console.err, programs.size());
@@ -626,7 +628,7 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     // The report is written as the results come, so that a class's is never held whole.
     bool anyFailed = false;
     try {
-        Output out(console, option(args, "--output"), bar ? &*bar : nullptr);
+        Output out(console, output, bar ? &*bar : nullptr);
         ReportStream report(format, task, path(taskPath).toStdString(), programs,
                             [&out](std::string_view piece) { out.write(piece); });
         markPrograms(

@@ -274,8 +274,12 @@ std::vector<ProgramSource> collectPrograms(std::span<const std::string> argument
         listFolder(argument, found);
         std::sort(found.begin(), found.end(),
                   [](const ProgramSource& a, const ProgramSource& b) { return a.path < b.path; });
-        sources.insert(sources.end(), std::make_move_iterator(found.begin()),
-                       std::make_move_iterator(found.end()));
+        if (sources.empty()) {
+            sources = std::move(found);
+        } else {
+            sources.insert(sources.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
+        }
     }
     return sources;
 }
