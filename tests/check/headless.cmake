@@ -95,6 +95,24 @@ if(NOT result EQUAL 2 OR NOT output STREQUAL "" OR NOT errors STREQUAL "Stream w
     message(FATAL_ERROR "a class's report to --output /dev/full ended with ${result}:\n${errors}")
 endif()
 
+# A file named by --output is replaced only once the whole report is written: past a file-size
+# limit (SIGXFSZ ignored, so that the write fails) the report fails with a message and exit 2,
+# and the former report stays whole, with no new file beside it.
+set(reports "${work}/reports")
+file(MAKE_DIRECTORY "${reports}")
+file(WRITE "${reports}/marks.txt" "the former report\n")
+execute_process(
+    COMMAND sh -c "trap '' XFSZ; ulimit -f 64; exec \"$@\"" sh
+            "${CHECKER}" test "${EXAMPLES}/ADD.toml" "${class}" --output "${reports}/marks.txt"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+file(READ "${reports}/marks.txt" kept)
+file(GLOB left LIST_DIRECTORIES true RELATIVE "${reports}" "${reports}/*" "${reports}/.*")
+if(NOT result EQUAL 2 OR NOT output STREQUAL "" OR NOT errors STREQUAL "Stream write error\n"
+        OR NOT kept STREQUAL "the former report\n" OR NOT left STREQUAL "marks.txt")
+    message(FATAL_ERROR "a class's report past a file-size limit ended with ${result}:\n"
+        "${errors}kept: ${kept}left: ${left}")
+endif()
+
 # A program from standard input is run and traced as the file itself is.
 foreach(command IN ITEMS run trace)
     execute_process(COMMAND "${CHECKER}" ${command} "${EXAMPLES}/COUNTDOWN.KXP"
