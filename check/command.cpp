@@ -20,7 +20,6 @@
 #include <charconv>
 #include <functional>
 #include <optional>
-#include <ranges>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -356,19 +355,28 @@ bool deliver(Console& console, const std::optional<std::string>& output, std::st
 // An --output that is one of the files read would replace a learner's program with a report.
 // The same file may go by another name (a link, "./", another mount), so files are compared by
 // identity; an output that does not exist yet is none of them.
-template <class Paths>
-void refuseOutputOverInput(const std::optional<std::string>& output, const Paths& inputs) {
+void refuseOutputOverInput(const std::optional<std::string>& output,
+                           std::span<const std::string> named,
+                           std::span<const ProgramSource> programs = {}) {
     struct stat target {};
     if (!output || *output == standardStream || ::stat(output->c_str(), &target) != 0 ||
         !S_ISREG(target.st_mode)) {
         return;
     }
-    for (const std::string& input : inputs) {
+    // The programs' paths as they are, not copied: a class's are many.
+    std::vector<const std::string*> inputs;
+    for (const std::string& input : named) {
+        inputs.push_back(&input);
+    }
+    for (const ProgramSource& program : programs) {
+        inputs.push_back(&program.path);
+    }
+    for (const std::string* input : inputs) {
         struct stat info {};
-        if (::stat(input.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+        if (::stat(input->c_str(), &info) == 0 && info.st_dev == target.st_dev &&
             info.st_ino == target.st_ino) {
             throw Usage{"--output " + readablePath(*output) + " is the input file " +
-                        readablePath(input) + "; it would be replaced"};
+                        readablePath(*input) + "; it would be replaced"};
         }
     }
 }
@@ -538,7 +546,7 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
         {"json", TraceFormat::json},
     }};
     const TraceFormat format = choice(args, "--format", formats);
-    refuseOutputOverInput(option(args, "--output"), std::span<const std::string>{&program, 1});
+    refuseOutputOverInput(option(args, "--output"), {&program, 1});
     const std::optional<ProgramCells> cells = readOrReport(console, program);
     if (!cells) {
         return ExitCode::unreadable;
@@ -612,9 +620,7 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
         }
     }
     const std::optional<std::string> output = option(args, "--output");
-    refuseOutputOverInput(output, std::span<const std::string>{&taskPath, 1});
-    // The programs' paths as they are, not copied: a class's are many.
-    refuseOutputOverInput(output, programs | std::views::transform(&ProgramSource::path));
+    refuseOutputOverInput(output, {&taskPath, 1}, programs);
     std::optional<ProgressBar> bar;
     if (console.errIsTerminal && programs.size() >= progressFrom) {
         bar.emplace(console.err, programs.size());

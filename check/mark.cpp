@@ -8,6 +8,7 @@
 #include "trace/textout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <dirent.h>
@@ -133,43 +134,55 @@ void markPrograms(std::span<const ProgramSource> paths, const Task& task, int jo
         }
         return;
     }
-    // Results marked ahead of the next one to deliver wait in a ring of slots; a worker whose
-    // program would fall outside it waits for the delivery to catch up.
-    const std::size_t window = std::max<std::size_t>(64, threads * 16);
-    std::vector<std::optional<ProgramResult>> held(window);
+    // Results marked ahead of the next one to deliver wait in a ring of slots, which workers
+    // take and fill without a lock. A worker whose program falls outside the ring waits for the
+    // delivery to catch up, and the caller sleeps until a quarter of the ring has come: neither
+    // wakes the other for each program, which would cost as many system calls as reading it.
+    const std::size_t count = paths.size();
+    const std::size_t window = std::max<std::size_t>(256, threads * 64);
+    constexpr std::size_t nobody = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::optional<ProgramResult> result;
+        std::atomic<bool> full{false};
+    };
+    std::vector<Slot> ring(window);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> delivered{0};
+    std::atomic<std::size_t> wakeAt{nobody}; // the program whose result wakes the caller
+    std::atomic<std::size_t> waiting{0};     // workers waiting for the ring to move on
+    std::atomic<bool> stopped{false};
     std::mutex mutex;
-    std::condition_variable ready;    // the result the caller waits for has come
+    std::condition_variable ready;    // the result the caller sleeps for has come
     std::condition_variable advanced; // the delivery moved on, or stopped
-    std::size_t next = 0;             // the next program a worker takes
-    std::size_t delivered = 0;
-    bool stopped = false;
+    // Taking the lock first, so that a sleeper that has checked and not yet slept is not missed.
+    const auto wake = [&mutex](std::condition_variable& sleepers) {
+        { const std::lock_guard lock(mutex); }
+        sleepers.notify_all();
+    };
     const auto work = [&] {
-        std::unique_lock lock(mutex);
-        while (!stopped && next < paths.size()) {
-            const std::size_t i = next++;
-            advanced.wait(lock, [&] { return stopped || i < delivered + window; });
-            if (stopped) {
-                return;
+        for (std::size_t i = next++; i < count && !stopped; i = next++) {
+            if (i >= delivered + window) {
+                std::unique_lock lock(mutex);
+                ++waiting;
+                advanced.wait(lock, [&] { return stopped || i < delivered + window; });
+                --waiting;
+                if (stopped) {
+                    return;
+                }
             }
-            lock.unlock();
-            ProgramResult result = markProgram(paths[i], task);
-            lock.lock();
-            held[i % window] = std::move(result);
-            // Only the result the caller waits for wakes it: a wake-up per program would cost
-            // as many system calls as reading the program.
-            if (i == delivered) {
-                ready.notify_one();
+            Slot& slot = ring[i % window];
+            slot.result = markProgram(paths[i], task);
+            slot.full = true;
+            if (wakeAt == i) {
+                wake(ready);
             }
         }
     };
     std::vector<std::jthread> workers;
-    // Whatever ends the delivery, the workers stop and are joined before the slots go.
+    // Whatever ends the delivery, the workers stop and are joined before the ring goes.
     const auto stop = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stopped = true;
-        }
-        advanced.notify_all();
+        stopped = true;
+        wake(advanced);
         workers.clear();
     };
     struct Guard {
@@ -180,25 +193,36 @@ void markPrograms(std::span<const ProgramSource> paths, const Task& task, int jo
         workers.emplace_back(work);
     }
     std::vector<ProgramResult> batch;
-    std::unique_lock lock(mutex);
-    while (delivered < paths.size()) {
-        ready.wait(lock, [&] { return held[delivered % window].has_value(); });
+    for (std::size_t done = 0; done < count;) {
         // Every result ready in order goes out at once.
-        while (delivered < paths.size() && held[delivered % window]) {
-            batch.push_back(std::move(*held[delivered % window]));
-            held[delivered % window].reset();
-            ++delivered;
+        for (; done < count && ring[done % window].full; ++done) {
+            Slot& slot = ring[done % window];
+            batch.push_back(std::move(*slot.result));
+            slot.result.reset();
+            slot.full = false;
         }
-        lock.unlock();
-        advanced.notify_all();
+        if (batch.empty()) {
+            std::size_t target = std::min(done + window / 4, count - 1);
+            if (ring[target % window].full) {
+                target = done;
+            }
+            std::unique_lock lock(mutex);
+            wakeAt = target;
+            ready.wait(lock, [&] { return ring[target % window].full.load(); });
+            wakeAt = nobody;
+            continue;
+        }
+        delivered = done;
+        if (waiting > 0) {
+            wake(advanced);
+        }
         for (ProgramResult& result : batch) {
             deliver(std::move(result));
         }
-        if (progress) {
-            progress(delivered);
-        }
         batch.clear();
-        lock.lock();
+        if (progress) {
+            progress(done);
+        }
     }
 }
 

@@ -469,12 +469,13 @@ private slots:
         QFETCH(QString, report);
         QFETCH(int, refusedEvery);
         QTemporaryDir dir;
-        writeGeneratedPrograms(dir.filePath("programs"), 300, refusedEvery);
+        // More programs than eight jobs hold ahead of the delivery (64 each).
+        writeGeneratedPrograms(dir.filePath("programs"), 1000, refusedEvery);
         const QString programs = dir.filePath("programs");
         const QString task = examplesFolder + "/ADD.toml";
         const std::string folder = programs.toStdString();
         const std::vector<ProgramSource> sources = collectPrograms({&folder, 1});
-        QCOMPARE(sources.size(), std::size_t{300});
+        QCOMPARE(sources.size(), std::size_t{1000});
         ReportFormat format = ReportFormat::text;
         for (const auto& [word, known] : reportFormats) {
             if (report.toStdString() == word) {
