@@ -60,8 +60,9 @@ std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, co
 // order of the paths' bytes. A folder that cannot be listed is a source with its error.
 std::vector<ProgramSource> collectPrograms(std::span<const std::string> arguments);
 
-// Whether any program could not be read or any case failed: kestrix-check's exit code 1.
-bool anyFailed(std::span<const ProgramResult> results);
+// Whether the program, or any program, could not be read or failed a case: kestrix-check's
+// exit code 1.
 bool failed(const ProgramResult& result);
+bool anyFailed(std::span<const ProgramResult> results);
 
 } // namespace kestrix
