@@ -229,32 +229,122 @@ void write(std::ostream& stream, std::string_view bytes) {
     }
 }
 
-// Standard output, or the named file, replaced whole once everything is written.
-// A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written as it stands: there is no file
-// to replace, and replacing it would put a plain file in its place.
-void writeDirectly(const QString& target, const std::string& shown, std::string_view bytes) {
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw cannotCreateFile(QString::fromStdString(shown));
+// "[#####.....]  512/10000" redrawn in place; the bar is cleared when the batch is done.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& err, std::size_t total) : err_(err), total_(total) {}
+
+    void show(std::size_t done) {
+        const std::size_t filled = done * barWidth / total_;
+        if (filled == shown_ && done != total_) {
+            return;
+        }
+        shown_ = filled;
+        err_ << '\r' << '[' << std::string(filled, '#') << std::string(barWidth - filled, '.')
+             << "] " << done << '/' << total_;
+        if (done == total_) {
+            err_ << '\r' << std::string(barWidth + 24, ' ') << '\r';
+        }
+        err_.flush();
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        throw streamWriteError();
+
+    // Takes the bar off the line, for other output on the same terminal; the next show draws
+    // it again.
+    void clear() {
+        if (shown_ == static_cast<std::size_t>(-1)) {
+            return;
+        }
+        shown_ = static_cast<std::size_t>(-1);
+        err_ << '\r' << std::string(barWidth + 24, ' ') << '\r';
+        err_.flush();
     }
-}
+
+private:
+    static constexpr std::size_t barWidth = 40;
+    std::ostream& err_;
+    std::size_t total_;
+    std::size_t shown_ = static_cast<std::size_t>(-1);
+};
+
+// Where a command's output goes as it is written: standard output, a device or a pipe named by
+// --output (/dev/null, /dev/stdout, a FIFO: written as it stands, there being no file to
+// replace, and replacing it would put a plain file in its place), or a file, replaced whole once
+// everything is written. Pieces are gathered so that a class's report takes few writes. A
+// failed write to standard output throws OutputFailed; the rest throws FileError.
+class Output {
+public:
+    Output(Console& console, const std::optional<std::string>& output, ProgressBar* bar = nullptr)
+        : console_(console), bar_(bar) {
+        if (!output || *output == standardStream) {
+            return;
+        }
+        const QString target = path(*output);
+        if (const QFileInfo info(target); info.exists() && !info.isFile()) {
+            device_.emplace(target);
+            if (!device_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                throw cannotCreateFile(QString::fromStdString(*output));
+            }
+        } else {
+            file_.emplace(target);
+        }
+    }
+
+    void write(std::string_view piece) {
+        if (pending_.size() + piece.size() < pieceSize) {
+            pending_ += piece;
+            return;
+        }
+        // A large piece, a whole report, goes out as it is rather than copied.
+        flush();
+        writeNow(piece);
+    }
+
+    void finish() {
+        flush();
+        if (file_) {
+            file_->commit();
+        }
+    }
+
+private:
+    static constexpr std::size_t pieceSize = 64 * 1024;
+
+    void flush() {
+        writeNow(pending_);
+        pending_.clear();
+    }
+
+    void writeNow(std::string_view bytes) {
+        if (bytes.empty()) {
+            return;
+        }
+        if (file_) {
+            file_->write(bytes);
+        } else if (device_) {
+            if (device_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size())) {
+                throw streamWriteError();
+            }
+        } else {
+            if (bar_ != nullptr) {
+                bar_->clear();
+            }
+            kestrix::write(console_.out, bytes);
+        }
+    }
+
+    Console& console_;
+    ProgressBar* bar_;
+    std::optional<QFile> device_;
+    std::optional<AtomicFile> file_;
+    std::string pending_;
+};
 
 bool deliver(Console& console, const std::optional<std::string>& output, std::string_view bytes) {
-    if (!output || *output == standardStream) {
-        write(console.out, bytes);
-        return true;
-    }
-    const QString target = path(*output);
     try {
-        if (const QFileInfo info(target); info.exists() && !info.isFile()) {
-            writeDirectly(target, *output, bytes);
-        } else {
-            writeFileAtomically(target, bytes);
-        }
+        Output out(console, output);
+        out.write(bytes);
+        out.finish();
     } catch (const FileError& error) {
         say(console.err, std::string(error.what()) + "\n");
         return false;
@@ -266,18 +356,27 @@ bool deliver(Console& console, const std::optional<std::string>& output, std::st
 // The same file may go by another name (a link, "./", another mount), so files are compared by
 // identity; an output that does not exist yet is none of them.
 void refuseOutputOverInput(const std::optional<std::string>& output,
-                           std::span<const std::string> inputs) {
+                           std::span<const std::string> named,
+                           std::span<const ProgramSource> programs = {}) {
     struct stat target {};
     if (!output || *output == standardStream || ::stat(output->c_str(), &target) != 0 ||
         !S_ISREG(target.st_mode)) {
         return;
     }
-    for (const std::string& input : inputs) {
+    // The programs' paths as they are, not copied: a class's are many.
+    std::vector<const std::string*> inputs;
+    for (const std::string& input : named) {
+        inputs.push_back(&input);
+    }
+    for (const ProgramSource& program : programs) {
+        inputs.push_back(&program.path);
+    }
+    for (const std::string* input : inputs) {
         struct stat info {};
-        if (::stat(input.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+        if (::stat(input->c_str(), &info) == 0 && info.st_dev == target.st_dev &&
             info.st_ino == target.st_ino) {
             throw Usage{"--output " + readablePath(*output) + " is the input file " +
-                        readablePath(input) + "; it would be replaced"};
+                        readablePath(*input) + "; it would be replaced"};
         }
     }
 }
@@ -487,32 +586,6 @@ int jobsOption(const Arguments& args) {
     return jobs;
 }
 
-// "[#####.....]  512/10000" redrawn in place; the bar is cleared when the batch is done.
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& err, std::size_t total) : err_(err), total_(total) {}
-
-    void show(std::size_t done) {
-        constexpr std::size_t width = 40;
-        const std::size_t filled = done * width / total_;
-        if (filled == shown_ && done != total_) {
-            return;
-        }
-        shown_ = filled;
-        err_ << '\r' << '[' << std::string(filled, '#') << std::string(width - filled, '.') << "] "
-             << done << '/' << total_;
-        if (done == total_) {
-            err_ << '\r' << std::string(width + 24, ' ') << '\r';
-        }
-        err_.flush();
-    }
-
-private:
-    std::ostream& err_;
-    std::size_t total_;
-    std::size_t shown_ = static_cast<std::size_t>(-1);
-};
-
 ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     constexpr std::array<OptionName, 3> known{{{"report", true}, {"output", true}, {"jobs", true}}};
     const Arguments args = parse(rest, known);
@@ -539,16 +612,15 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
         if (found.empty()) {
             throw Usage{"no .kxp files in " + readablePath(args.positional[i])};
         }
-        programs.insert(programs.end(), std::make_move_iterator(found.begin()),
-                        std::make_move_iterator(found.end()));
-    }
-    if (const std::optional<std::string> output = option(args, "--output")) {
-        std::vector<std::string> inputs{taskPath};
-        for (const ProgramSource& program : programs) {
-            inputs.push_back(program.path);
+        if (programs.empty()) {
+            programs = std::move(found);
+        } else {
+            programs.insert(programs.end(), std::make_move_iterator(found.begin()),
+                            std::make_move_iterator(found.end()));
         }
-        refuseOutputOverInput(output, inputs);
     }
+    const std::optional<std::string> output = option(args, "--output");
+    refuseOutputOverInput(output, {&taskPath, 1}, programs);
     std::optional<ProgressBar> bar;
     if (console.errIsTerminal && programs.size() >= progressFrom) {
         bar.emplace(console.err, programs.size());
@@ -559,12 +631,29 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
             bar->show(done);
         };
     }
-    const std::vector<ProgramResult> results = markPrograms(programs, task, jobs, progress);
-    if (!deliver(console, option(args, "--output"),
-                 writeReport(results, task, path(taskPath).toStdString(), format))) {
+    // The report is written as the results come, so that a class's is never held whole.
+    bool anyFailed = false;
+    try {
+        Output out(console, output, bar ? &*bar : nullptr);
+        ReportStream report(format, task, path(taskPath).toStdString(), programs,
+                            [&out](std::string_view piece) { out.write(piece); });
+        markPrograms(
+            programs, task, jobs,
+            [&](ProgramResult&& result) {
+                anyFailed = anyFailed || failed(result);
+                report.add(std::move(result));
+            },
+            progress);
+        report.finish();
+        out.finish();
+    } catch (const FileError& error) {
+        if (bar) {
+            bar->clear();
+        }
+        say(console.err, std::string(error.what()) + "\n");
         return ExitCode::usage;
     }
-    return anyFailed(results) ? ExitCode::caseFailed : ExitCode::ok;
+    return anyFailed ? ExitCode::caseFailed : ExitCode::ok;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -110,51 +111,129 @@ ProgramResult markProgram(const ProgramSource& source, const Task& task) {
     return result;
 }
 
+bool failed(const ProgramResult& result) {
+    return !result.error.empty() || std::any_of(result.cases.begin(), result.cases.end(),
+                                                [](const CaseResult& c) { return !c.passed(); });
+}
+
 bool anyFailed(std::span<const ProgramResult> results) {
-    return std::any_of(results.begin(), results.end(), [](const ProgramResult& result) {
-        return !result.error.empty() ||
-               std::any_of(result.cases.begin(), result.cases.end(),
-                           [](const CaseResult& c) { return !c.passed(); });
-    });
+    return std::any_of(results.begin(), results.end(),
+                       [](const ProgramResult& result) { return failed(result); });
+}
+
+void markPrograms(std::span<const ProgramSource> paths, const Task& task, int jobs,
+                  const std::function<void(ProgramResult&&)>& deliver,
+                  const std::function<void(std::size_t)>& progress) {
+    const auto threads = std::min(static_cast<std::size_t>(std::max(jobs, 1)), paths.size());
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            deliver(markProgram(paths[i], task));
+            if (progress) {
+                progress(i + 1);
+            }
+        }
+        return;
+    }
+    // Results marked ahead of the next one to deliver wait in a ring of slots, which workers
+    // take and fill without a lock. A worker whose program falls outside the ring waits for the
+    // delivery to catch up, and the caller sleeps until a quarter of the ring has come: neither
+    // wakes the other for each program, which would cost as many system calls as reading it.
+    const std::size_t count = paths.size();
+    const std::size_t window = std::max<std::size_t>(256, threads * 64);
+    constexpr std::size_t nobody = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::optional<ProgramResult> result;
+        std::atomic<bool> full{false};
+    };
+    std::vector<Slot> ring(window);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> delivered{0};
+    std::atomic<std::size_t> wakeAt{nobody}; // the program whose result wakes the caller
+    std::atomic<std::size_t> waiting{0};     // workers waiting for the ring to move on
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::condition_variable ready;    // the result the caller sleeps for has come
+    std::condition_variable advanced; // the delivery moved on, or stopped
+    // Taking the lock first, so that a sleeper that has checked and not yet slept is not missed.
+    const auto wake = [&mutex](std::condition_variable& sleepers) {
+        { const std::lock_guard lock(mutex); }
+        sleepers.notify_all();
+    };
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count && !stopped; i = next++) {
+            if (i >= delivered + window) {
+                std::unique_lock lock(mutex);
+                ++waiting;
+                advanced.wait(lock, [&] { return stopped || i < delivered + window; });
+                --waiting;
+                if (stopped) {
+                    return;
+                }
+            }
+            Slot& slot = ring[i % window];
+            slot.result = markProgram(paths[i], task);
+            slot.full = true;
+            if (wakeAt == i) {
+                wake(ready);
+            }
+        }
+    };
+    std::vector<std::jthread> workers;
+    // Whatever ends the delivery, the workers stop and are joined before the ring goes.
+    const auto stop = [&] {
+        stopped = true;
+        wake(advanced);
+        workers.clear();
+    };
+    struct Guard {
+        const decltype(stop)& end;
+        ~Guard() { end(); }
+    } guard{stop};
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back(work);
+    }
+    std::vector<ProgramResult> batch;
+    for (std::size_t done = 0; done < count;) {
+        // Every result ready in order goes out at once.
+        for (; done < count && ring[done % window].full; ++done) {
+            Slot& slot = ring[done % window];
+            batch.push_back(std::move(*slot.result));
+            slot.result.reset();
+            slot.full = false;
+        }
+        if (batch.empty()) {
+            std::size_t target = std::min(done + window / 4, count - 1);
+            if (ring[target % window].full) {
+                target = done;
+            }
+            std::unique_lock lock(mutex);
+            wakeAt = target;
+            ready.wait(lock, [&] { return ring[target % window].full.load(); });
+            wakeAt = nobody;
+            continue;
+        }
+        delivered = done;
+        if (waiting > 0) {
+            wake(advanced);
+        }
+        for (ProgramResult& result : batch) {
+            deliver(std::move(result));
+        }
+        batch.clear();
+        if (progress) {
+            progress(done);
+        }
+    }
 }
 
 std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, const Task& task,
                                         int jobs,
                                         const std::function<void(std::size_t)>& progress) {
-    std::vector<ProgramResult> results(paths.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    std::size_t done = 0;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < paths.size(); i = next++) {
-            results[i] = markProgram(paths[i], task);
-            // Without a watcher the workers meet only at the end: at a class's scale a wake-up
-            // per program costs as many system calls as reading the program.
-            if (progress) {
-                {
-                    const std::lock_guard lock(mutex);
-                    ++done;
-                }
-                doneChanged.notify_one();
-            }
-        }
-    };
-    const auto threads = static_cast<std::size_t>(std::max(jobs, 1));
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 0; t < std::min(threads, paths.size()); ++t) {
-        workers.emplace_back(work);
-    }
-    std::unique_lock lock(mutex);
-    for (std::size_t shown = 0; progress && shown < paths.size();) {
-        doneChanged.wait(lock, [&] { return done > shown; });
-        shown = done;
-        lock.unlock();
-        progress(shown);
-        lock.lock();
-    }
-    lock.unlock();
-    workers.clear(); // joins
+    std::vector<ProgramResult> results;
+    results.reserve(paths.size());
+    markPrograms(
+        paths, task, jobs, [&](ProgramResult&& result) { results.push_back(std::move(result)); },
+        progress);
     return results;
 }
 
@@ -219,8 +298,12 @@ std::vector<ProgramSource> collectPrograms(std::span<const std::string> argument
         listFolder(argument, found);
         std::sort(found.begin(), found.end(),
                   [](const ProgramSource& a, const ProgramSource& b) { return a.path < b.path; });
-        sources.insert(sources.end(), std::make_move_iterator(found.begin()),
-                       std::make_move_iterator(found.end()));
+        if (sources.empty()) {
+            sources = std::move(found);
+        } else {
+            sources.insert(sources.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
+        }
     }
     return sources;
 }

@@ -39,9 +39,17 @@ std::vector<std::string> failures(const TaskCase& c, const RunOutcome& outcome);
 // is refused is a result with its message and no cases.
 ProgramResult markProgram(const ProgramSource& source, const Task& task);
 
-// Marks the programs on `jobs` threads, each with machines of its own; the results come in the
-// order of the paths, whatever the number of jobs. progress is called on the calling thread with
-// the number of programs done so far.
+// Marks the programs on `jobs` threads, each with machines of its own, and hands each result to
+// deliver on the calling thread in the order of the paths, whatever the number of jobs, as soon
+// as it and every one before it are done: only the results of programs marked ahead of the
+// next one to deliver are held, and workers wait rather than run far ahead. progress is called
+// there too, with the number of programs delivered so far. What deliver throws ends the marking
+// and comes out of this.
+void markPrograms(std::span<const ProgramSource> paths, const Task& task, int jobs,
+                  const std::function<void(ProgramResult&& result)>& deliver,
+                  const std::function<void(std::size_t done)>& progress = {});
+
+// The same, every result held and returned in the order of the paths.
 std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, const Task& task,
                                         int jobs,
                                         const std::function<void(std::size_t done)>& progress = {});
@@ -52,7 +60,9 @@ std::vector<ProgramResult> markPrograms(std::span<const ProgramSource> paths, co
 // order of the paths' bytes. A folder that cannot be listed is a source with its error.
 std::vector<ProgramSource> collectPrograms(std::span<const std::string> arguments);
 
-// Whether any program could not be read or any case failed: kestrix-check's exit code 1.
+// Whether the program, or any program, could not be read or failed a case: kestrix-check's
+// exit code 1.
+bool failed(const ProgramResult& result);
 bool anyFailed(std::span<const ProgramResult> results);
 
 } // namespace kestrix

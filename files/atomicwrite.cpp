@@ -247,67 +247,117 @@ bool syncToDisk(int fd) {
 
 } // namespace
 
-void writeFileAtomically(const QString& path, std::string_view data, const QString& shownPath) {
 #ifdef Q_OS_UNIX
+struct AtomicFile::Open {
+    QString shownPath;
+    Place place;
+    Descriptor folder; // before the temporary, which names its files in it
+    std::optional<Temporary> file;
+    bool failed = false; // a write failed: the file is never committed
+};
+
+AtomicFile::AtomicFile(const QString& path, const QString& shownPath)
+    : open_(std::make_unique<Open>()) {
+    open_->shownPath = shownPath;
     const std::optional<Place> place = finalPlace(QFile::encodeName(path).toStdString());
     if (!place || place->name.empty()) {
         throw cannotCreateFile(shownPath);
     }
-    const Descriptor folder(::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) {
+    open_->place = *place;
+    open_->folder = Descriptor(::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!open_->folder) {
         throw cannotCreateFile(shownPath);
     }
+    const int folder = open_->folder.get();
     struct stat former {};
     const bool replacing =
-        ::fstatat(folder.get(), place->name.c_str(), &former, AT_SYMLINK_NOFOLLOW) == 0;
+        ::fstatat(folder, place->name.c_str(), &former, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT) {
         throw cannotCreateFile(shownPath);
     }
     // A FIFO or a device is no file to replace: the rename would put a plain file in its place.
     // A file the writer may not write stays too, though the folder would let it go.
-    if (replacing && (!S_ISREG(former.st_mode) ||
-                      ::faccessat(folder.get(), place->name.c_str(), W_OK, 0) != 0)) {
+    if (replacing &&
+        (!S_ISREG(former.st_mode) || ::faccessat(folder, place->name.c_str(), W_OK, 0) != 0)) {
         throw cannotCreateFile(shownPath);
     }
     // Until it has the former file's mode, nobody else may open the new one.
-    Temporary file(folder.get(), place->name, replacing ? 0600 : 0666);
-    if (!file) {
+    open_->file.emplace(folder, place->name, replacing ? 0600 : 0666);
+    if (!*open_->file) {
         throw cannotCreateFile(shownPath);
     }
     if (replacing) {
-        copyKeeping(file.fd(), place->folder + "/" + place->name, former);
+        copyKeeping(open_->file->fd(), place->folder + "/" + place->name, former);
     }
-    // The former file is only replaced once the whole file is on the disk.
-    if (!writeAll(file.fd(), data) || !syncToDisk(file.fd())) {
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (open_->failed || !writeAll(open_->file->fd(), bytes)) {
+        open_->failed = true;
         throw streamWriteError();
     }
-    if (!file.commit()) {
-        throw cannotCreateFile(shownPath);
+}
+
+void AtomicFile::commit() {
+    // The former file is only replaced once the whole file is on the disk.
+    if (open_->failed || !syncToDisk(open_->file->fd())) {
+        open_->failed = true;
+        throw streamWriteError();
+    }
+    if (!open_->file->commit()) {
+        open_->failed = true;
+        throw cannotCreateFile(open_->shownPath);
     }
     // The rename lives in the folder: without a sync of it, a power cut can bring the former
     // file back. Best effort, the file itself being safe by now.
-    if (::fsync(folder.get()) != 0) {
+    if (::fsync(open_->folder.get()) != 0) {
         errno = 0;
     }
+}
 #else
+struct AtomicFile::Open {
+    QString shownPath;
+    QSaveFile file;
+    explicit Open(const QString& path) : file(path) {}
+};
+
+AtomicFile::AtomicFile(const QString& path, const QString& shownPath)
+    : open_(std::make_unique<Open>(path)) {
+    open_->shownPath = shownPath;
     if (const QFileInfo target(path); target.exists() && !target.isFile()) {
         throw cannotCreateFile(shownPath);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!open_->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw cannotCreateFile(shownPath);
     }
-    const auto size = static_cast<qint64>(data.size());
-    if (file.write(data.data(), size) != size || !file.flush()) {
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (open_->file.write(bytes.data(), size) != size) {
         throw streamWriteError();
     }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::WriteError) {
+}
+
+void AtomicFile::commit() {
+    if (!open_->file.flush()) {
+        throw streamWriteError();
+    }
+    if (!open_->file.commit()) {
+        if (open_->file.error() == QFileDevice::WriteError) {
             throw streamWriteError();
         }
-        throw cannotCreateFile(shownPath);
+        throw cannotCreateFile(open_->shownPath);
     }
+}
 #endif
+
+AtomicFile::~AtomicFile() = default;
+
+void writeFileAtomically(const QString& path, std::string_view data, const QString& shownPath) {
+    AtomicFile file(path, shownPath);
+    file.write(data);
+    file.commit();
 }
 
 } // namespace kestrix

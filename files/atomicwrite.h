@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string_view>
 
 namespace kestrix {
@@ -16,5 +17,27 @@ void writeFileAtomically(const QString& path, std::string_view bytes, const QStr
 inline void writeFileAtomically(const QString& path, std::string_view bytes) {
     writeFileAtomically(path, bytes, path);
 }
+
+// The same replacement written piece by piece, for a file too large to hold whole: opening makes
+// the new file beside the former one, write adds bytes to it, and commit puts it in the former
+// file's place. Until commit returns, the former file stays whole; a failure at any point, or an
+// AtomicFile gone without commit, leaves no new file behind. Throws as writeFileAtomically does:
+// "Cannot create file <shownPath>" from opening and commit, "Stream write error" from write and
+// commit.
+class AtomicFile {
+public:
+    AtomicFile(const QString& path, const QString& shownPath);
+    explicit AtomicFile(const QString& path) : AtomicFile(path, path) {}
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    struct Open;
+    std::unique_ptr<Open> open_;
+};
 
 } // namespace kestrix

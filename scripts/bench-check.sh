@@ -4,18 +4,23 @@
 #   - merely reading the files: cat of all of them (found by find, handed over by xargs);
 #   - kestrix-check test TASK FOLDER on one job, and with the default jobs (one per processor).
 # Prints the means, the ratio of one job to reading (target: marking at most 2 x reading) and
-# programs per second.
+# programs per second. Then the memory at a school's scale: the peak resident set size of
+# marking 100,000 generated programs for the text and the CSV report, to standard output and to
+# a file, with the default jobs and on one (target: at most 50 MB each, the reports being
+# written as the results come rather than held).
 #
 #   scripts/bench-check.sh [hyperfine runs] [programs]
-# KESTRIX_BENCH_BUILD names another build folder than build/bench.
+# KESTRIX_BENCH_BUILD names another build folder than build/bench; KESTRIX_BENCH_SCHOOL the
+# number of programs of the memory part (100000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/setup.sh
 source scripts/setup.sh
-ensure_packages "${build_packages[@]}" hyperfine
+ensure_packages "${build_packages[@]}" hyperfine time
 
 runs=${1:-20}
 count=${2:-10000}
+school=${KESTRIX_BENCH_SCHOOL:-100000}
 build=${KESTRIX_BENCH_BUILD:-build/bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -75,3 +80,31 @@ awk -v count="$count" '
         printf "programs per second: %.0f on one job, %.0f with the default jobs\n",
             count / one, count / mark
     }' "$work/times.json"
+
+echo "== generating $school programs"
+awk -v DIR="$work/school" -v COUNT="$school" -f scripts/generate-programs.awk
+# GNU time's %M: the peak resident set size in KiB.
+peak() {
+    local report=$1 jobs=$2 output=$3 kib
+    local args=(test "$work/task.toml" "$work/school" --report "$report")
+    [ "$jobs" = default ] || args+=(--jobs "$jobs")
+    if [ "$output" = file ]; then
+        args+=(--output "$work/school-report")
+    fi
+    /usr/bin/time -f %M -o "$work/peak" "$checker" "${args[@]}" >"$work/school-out" ||
+        [ $? -eq 1 ]
+    kib=$(tail -n 1 "$work/peak")
+    awk -v r="$report" -v j="$jobs" -v o="$output" -v k="$kib" 'BEGIN {
+        mb = k * 1024 / 1e6
+        printf "peak memory, %s report, %s, to %s: %.1f MB (target: at most 50)%s\n",
+            r, (j == 1 ? "one job" : "the default jobs"), (o == "file" ? "a file" : "standard output"),
+            mb, (mb > 50 ? ", over" : "")
+    }'
+}
+for report in text csv; do
+    for jobs in default 1; do
+        for output in stdout file; do
+            peak "$report" "$jobs" "$output"
+        done
+    done
+done

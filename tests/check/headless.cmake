@@ -1,6 +1,7 @@
 # kestrix-check needs no display: it links no Qt GUI library and marks a program with no
 # display variables set; and its streams and inputs as a shell gives them. Arguments: CHECKER
-# (the program), EXAMPLES (the examples folder), SYSTEMFAULTS (tests/files/systemfaults.cpp).
+# (the program), EXAMPLES (the examples folder), SYSTEMFAULTS (tests/files/systemfaults.cpp),
+# GENERATOR (scripts/generate-programs.awk).
 
 execute_process(COMMAND ldd "${CHECKER}" OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -47,11 +48,20 @@ endif()
 set(work "${CMAKE_CURRENT_BINARY_DIR}/headless-streams")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
+# A class of 2,000 programs has a report larger than a pipe holds, written while it is marked:
+# the failure comes with workers still marking, on one job and on four.
+set(class "${work}/class")
+execute_process(COMMAND awk -v "DIR=${class}" -v COUNT=2000 -f "${GENERATOR}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cannot generate the class's programs")
+endif()
 set(rows
     "run,${EXAMPLES}/ADD.KXP"
     "trace,${EXAMPLES}/ADD.KXP,--format,csv"
     "trace,${EXAMPLES}/ADD.KXP,--output,-"
-    "test,${EXAMPLES}/ADD.toml,${EXAMPLES}/ADD.KXP")
+    "test,${EXAMPLES}/ADD.toml,${EXAMPLES}/ADD.KXP"
+    "test,${EXAMPLES}/ADD.toml,${class},--jobs,1"
+    "test,${EXAMPLES}/ADD.toml,${class},--jobs,4,--report,csv")
 foreach(row IN LISTS rows)
     string(REPLACE "," ";" arguments "${row}")
     string(REPLACE "," " " what "${row}")
@@ -76,6 +86,32 @@ foreach(row IN LISTS rows)
         message(FATAL_ERROR "${what} | closed pipe ended with ${status}:\n${errors}")
     endif()
 endforeach()
+
+# A device named by --output is written as it stands, piece by piece: a full one fails the
+# class's report with a message and exit 2.
+execute_process(COMMAND "${CHECKER}" test "${EXAMPLES}/ADD.toml" "${class}" --output /dev/full
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 2 OR NOT output STREQUAL "" OR NOT errors STREQUAL "Stream write error\n")
+    message(FATAL_ERROR "a class's report to --output /dev/full ended with ${result}:\n${errors}")
+endif()
+
+# A file named by --output is replaced only once the whole report is written: past a file-size
+# limit (SIGXFSZ ignored, so that the write fails) the report fails with a message and exit 2,
+# and the former report stays whole, with no new file beside it.
+set(reports "${work}/reports")
+file(MAKE_DIRECTORY "${reports}")
+file(WRITE "${reports}/marks.txt" "the former report\n")
+execute_process(
+    COMMAND sh -c "trap '' XFSZ; ulimit -f 64; exec \"$@\"" sh
+            "${CHECKER}" test "${EXAMPLES}/ADD.toml" "${class}" --output "${reports}/marks.txt"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+file(READ "${reports}/marks.txt" kept)
+file(GLOB left LIST_DIRECTORIES true RELATIVE "${reports}" "${reports}/*" "${reports}/.*")
+if(NOT result EQUAL 2 OR NOT output STREQUAL "" OR NOT errors STREQUAL "Stream write error\n"
+        OR NOT kept STREQUAL "the former report\n" OR NOT left STREQUAL "marks.txt")
+    message(FATAL_ERROR "a class's report past a file-size limit ended with ${result}:\n"
+        "${errors}kept: ${kept}left: ${left}")
+endif()
 
 # A program from standard input is run and traced as the file itself is.
 foreach(command IN ITEMS run trace)

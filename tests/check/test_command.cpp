@@ -1,7 +1,11 @@
 // kestrix-check as a teacher uses it: the three commands with their exit codes, messages and
 // outputs, the report of a small batch in every format, and the same report for every --jobs.
+// The report is written as the results come: its bytes are those of the whole report made from
+// every result at once, on one job or eight, to standard output or a file.
 #include "bytesfolder.h"
 #include "check/command.h"
+#include "check/mark.h"
+#include "check/report.h"
 #include "check/taskfile.h"
 #include "fixture.h"
 
@@ -71,6 +75,24 @@ void writeProgram(const QString& path, const QStringList& cells, const char* ver
     file.write(QByteArray("Kestrix : CPU : MS Contents\r\n") + version);
     for (const QString& cell : cells) {
         file.write("\r\n" + cell.toLatin1());
+    }
+}
+
+// Programs of random words in folders g0 to g6, p000.KXP to p(count - 1).KXP; every one whose
+// number is a multiple of refusedEvery is of another version, and refused.
+void writeGeneratedPrograms(const QString& folder, int count, int refusedEvery) {
+    QRandomGenerator random(20240610);
+    const QStringList words{"00000110", "00010111", "00100101", "11110000", "00110110",
+                            "10110000", "01010111", "00001001", "10010000", "00000011"};
+    for (int p = 0; p < count; ++p) {
+        QStringList cells;
+        for (int c = 0; c < 8; ++c) {
+            cells << words.at(static_cast<int>(random.bounded(words.size())));
+        }
+        const QString path =
+            QDir(folder).filePath(QString("g%1/p%2.KXP").arg(p % 7).arg(p, 3, 10, QChar('0')));
+        QDir().mkpath(QFileInfo(path).path());
+        writeProgram(path, cells, p % refusedEvery == 0 ? "2" : "1");
     }
 }
 
@@ -410,19 +432,7 @@ private slots:
     // as on eight.
     void sameReportForEveryJobs() {
         QTemporaryDir dir;
-        QRandomGenerator random(20240610);
-        const QStringList words{"00000110", "00010111", "00100101", "11110000", "00110110",
-                                "10110000", "01010111", "00001001", "10010000", "00000011"};
-        for (int p = 0; p < 300; ++p) {
-            QStringList cells;
-            for (int c = 0; c < 8; ++c) {
-                cells << words.at(static_cast<int>(random.bounded(words.size())));
-            }
-            const QString path =
-                dir.filePath(QString("g%1/p%2.KXP").arg(p % 7).arg(p, 3, 10, QChar('0')));
-            QDir().mkpath(QFileInfo(path).path());
-            writeProgram(path, cells, p % 50 == 0 ? "2" : "1");
-        }
+        writeGeneratedPrograms(dir.path(), 300, 50);
         const QString task = examplesFolder + "/ADD.toml";
         for (const QString& report : QStringList{"text", "json"}) {
             const Result one = check({"test", task, dir.path(), "--jobs", "1", "--report", report});
@@ -440,6 +450,55 @@ private slots:
         QVERIFY2(bar.startsWith("\r[") && bar.contains("] 300/300"), qPrintable(bar));
         QVERIFY(bar.endsWith("\r" + QString(64, ' ') + "\r"));
         QCOMPARE(watched.out, check({"test", task, dir.path()}).out);
+    }
+
+    // The streamed report, in every format, has the bytes of the report made whole from every
+    // result: on eight jobs, whose programs end out of order, as on one, to standard output as
+    // to a file. The first program is refused, so that its row waits for the table's heading;
+    // in a batch where every program is refused, the Case column is as wide as its heading.
+    void streamedReportIsTheWholeReport_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<int>("refusedEvery");
+        for (const auto& [word, format] : reportFormats) {
+            const QString name = QString::fromLatin1(word.data(), static_cast<int>(word.size()));
+            QTest::newRow(qPrintable(name + ", some refused")) << name << 50;
+            QTest::newRow(qPrintable(name + ", all refused")) << name << 1;
+        }
+    }
+    void streamedReportIsTheWholeReport() {
+        QFETCH(QString, report);
+        QFETCH(int, refusedEvery);
+        QTemporaryDir dir;
+        // More programs than eight jobs hold ahead of the delivery (64 each).
+        writeGeneratedPrograms(dir.filePath("programs"), 1000, refusedEvery);
+        const QString programs = dir.filePath("programs");
+        const QString task = examplesFolder + "/ADD.toml";
+        const std::string folder = programs.toStdString();
+        const std::vector<ProgramSource> sources = collectPrograms({&folder, 1});
+        QCOMPARE(sources.size(), std::size_t{1000});
+        ReportFormat format = ReportFormat::text;
+        for (const auto& [word, known] : reportFormats) {
+            if (report.toStdString() == word) {
+                format = known;
+            }
+        }
+        const std::string whole = writeReport(markPrograms(sources, readTask(task), 1),
+                                              readTask(task), task.toStdString(), format);
+        for (const QString& jobs : {QStringLiteral("1"), QStringLiteral("8")}) {
+            const Result shown =
+                check({"test", task, programs, "--jobs", jobs, "--report", report});
+            QCOMPARE(shown.exit, 1);
+            QVERIFY(shown.err.empty());
+            QVERIFY2(shown.out == whole, qPrintable(report + " on " + jobs + " jobs"));
+            const QString file = dir.filePath("report-" + jobs);
+            const Result saved = check(
+                {"test", task, programs, "--jobs", jobs, "--report", report, "--output", file});
+            QCOMPARE(saved.exit, 1);
+            QVERIFY(saved.out.empty() && saved.err.empty());
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY(written.readAll() == bytes(whole));
+        }
     }
 
     // A small batch shows no bar, even on a terminal.

@@ -1,7 +1,10 @@
 // The atomic writer on real files: what the former file had besides its bytes stays, the folder
 // synced is the one the rename happened in (fsync recorded by systemfaults.cpp, preloaded), a
 // link another user planted in a shared sticky folder is not followed, and a kill before the
-// rename leaves the former file whole and nothing that looks like a program.
+// rename leaves the former file whole and nothing that looks like a program. Written piece by
+// piece, the file holds what the whole-string writer gives, and a failure at any piece or at the
+// commit (a file-size limit, a failed sync, a writer gone without commit) leaves the former file
+// whole and no new file.
 #include "environment.h"
 #include "filebytes.h"
 #include "files/atomicwrite.h"
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -100,6 +104,10 @@ private slots:
     void plantedLinks();
     void killBeforeTheRename_data();
     void killBeforeTheRename();
+    void piecesMakeTheWholeFile_data();
+    void piecesMakeTheWholeFile();
+    void streamedFailures_data();
+    void streamedFailures();
 };
 
 void AtomicWriteTest::initTestCase() {
@@ -290,6 +298,141 @@ void AtomicWriteTest::killBeforeTheRename() {
         QVERIFY2(left.startsWith(".p.kxp.") && !left.endsWith(".kxp", Qt::CaseInsensitive),
                  qPrintable(left));
         QCOMPARE(readAll(folder.filePath(left)), saved);
+    }
+}
+
+void AtomicWriteTest::piecesMakeTheWholeFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("replacing");
+    QByteArray large;
+    for (int i = 0; i < 20000; ++i) {
+        large += "line " + QByteArray::number(i) + "\r\n";
+    }
+    QTest::newRow("a program, one piece") << saved << int(saved.size()) << false;
+    QTest::newRow("a program, a byte a piece, replacing") << saved << 1 << true;
+    QTest::newRow("nothing") << QByteArray() << 1 << true;
+    QTest::newRow("a large file in uneven pieces") << large << 4093 << true;
+}
+
+void AtomicWriteTest::piecesMakeTheWholeFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pieceSize);
+    QFETCH(bool, replacing);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.kxp");
+    const QString pieces = dir.filePath("pieces.kxp");
+    if (replacing) {
+        writeAll(whole, former);
+        writeAll(pieces, former);
+    }
+    writeFileAtomically(whole, view(bytes));
+    {
+        AtomicFile file(pieces);
+        for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+            file.write(view(bytes.mid(at, pieceSize)));
+        }
+        file.commit();
+    }
+    QCOMPARE(readAll(pieces), readAll(whole));
+    QCOMPARE(readAll(pieces), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"pieces.kxp", "whole.kxp"}));
+}
+
+namespace {
+
+enum class StreamFault { fileSizeLimit, failedSync, noCommit };
+
+// A file-size limit for the life of the object: a write past it fails with EFBIG (SIGXFSZ
+// ignored, as a process that handles it sees it).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t signal_;
+};
+
+} // namespace
+
+void AtomicWriteTest::streamedFailures_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<QString>("error");
+    const QString writeError = QStringLiteral("Stream write error");
+    const QString none = QStringLiteral("(no error)");
+    const auto row = [&](const char* name, StreamFault fault, bool replacing,
+                         const QString& error) {
+        QTest::newRow(name) << static_cast<int>(fault) << replacing << error;
+    };
+    row("a new file past the file-size limit", StreamFault::fileSizeLimit, false, writeError);
+    row("a replacement past the file-size limit", StreamFault::fileSizeLimit, true, writeError);
+    row("a new file whose sync fails", StreamFault::failedSync, false, writeError);
+    row("a replacement whose sync fails", StreamFault::failedSync, true, writeError);
+    row("a new file never committed", StreamFault::noCommit, false, none);
+    row("a replacement never committed", StreamFault::noCommit, true, none);
+}
+
+void AtomicWriteTest::streamedFailures() {
+    QFETCH(int, fault);
+    QFETCH(bool, replacing);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.csv");
+    if (replacing) {
+        writeAll(path, former);
+    }
+    const QByteArray piece(1000, 'x');
+    QString message = QStringLiteral("(no error)");
+    int written = 0;
+    try {
+        AtomicFile file(path);
+        const auto stream = [&] {
+            for (; written < 10; ++written) {
+                file.write(view(piece));
+            }
+        };
+        switch (static_cast<StreamFault>(fault)) {
+        case StreamFault::fileSizeLimit: {
+            const FileSizeLimit limit(4500);
+            stream();
+            break;
+        }
+        case StreamFault::failedSync: {
+            stream();
+            const ScopedVariable failing("KESTRIX_FAIL_FDATASYNC", QByteArray("1"));
+            file.commit();
+            break;
+        }
+        case StreamFault::noCommit:
+            stream();
+            break;
+        }
+    } catch (const FileError& e) {
+        message = e.message();
+    }
+    QCOMPARE(message, error);
+    // The limit stops the fifth piece; the others reach the end.
+    QCOMPARE(written, static_cast<StreamFault>(fault) == StreamFault::fileSizeLimit ? 4 : 10);
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, replacing ? QStringList{"report.csv"} : QStringList());
+    if (replacing) {
+        QCOMPARE(readAll(path), former);
     }
 }
 
