@@ -9,8 +9,17 @@ build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-d
 test_packages=(clang libclang-rt-14-dev clang-format libbenchmark-dev desktop-file-utils dpkg-dev
     librsvg2-bin appstream libxml2-utils shared-mime-info libglib2.0-bin xdg-utils man-db lintian rpm
     rpmlint python3 perl xvfb openbox x11-utils)
+# The web tree: the core in WebAssembly (Debian's Emscripten, its system libraries prebuilt in
+# the package) and Node for its tests. npm comes with Node where Node is not Debian's own.
+web_packages=(emscripten nodejs)
 # Only scripts/bench-step.sh needs a display server.
 step_bench_packages=(xvfb)
+
+# The web packages, and npm too where the Node installed has none of its own.
+ensure_web_packages() {
+    ensure_packages "${web_packages[@]}"
+    command -v npm >/dev/null 2>&1 || ensure_packages npm
+}
 
 ensure_packages() {
     local missing=()

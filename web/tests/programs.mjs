@@ -1,7 +1,7 @@
 // What the web_ tests share: the core, the native checker to compare it with, and the programs:
 // the examples and two hundred that scripts/generate-programs.awk writes, as a class hands in.
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 
@@ -40,10 +40,11 @@ export function check(...args) {
     return {stdout: done.stdout, stderr: done.stderr.toString(), status: done.status};
 }
 
+// Into a folder of this test file's own: node --test runs the files side by side.
 function generated(count) {
-    const dir = path.join(work, 'generated');
-    rmSync(dir, {recursive: true, force: true});
-    mkdirSync(dir, {recursive: true});
+    mkdirSync(work, {recursive: true});
+    const dir = mkdtempSync(path.join(work, 'programs-'));
+    process.on('exit', () => rmSync(dir, {recursive: true, force: true}));
     const done = spawnSync('awk', ['-v', `DIR=${dir}`, '-v', `COUNT=${count}`, '-f',
         path.join(source, 'scripts/generate-programs.awk')]);
     if (done.status !== 0) {
