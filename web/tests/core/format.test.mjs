@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {bytes, latin1} from '../core.mjs';
+import {bytes, latin1} from '../../core.mjs';
 import {exampleNames, programs, withMachine} from './programs.mjs';
 
 const header = 'Kestrix : CPU : MS Contents';

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {latin1} from '../core.mjs';
+import {latin1} from '../../core.mjs';
 import {check, exampleNames, load, programs, withMachine} from './programs.mjs';
 
 test('the adding program waits at each step with the machine as the step left it', async () => {

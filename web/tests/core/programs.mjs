@@ -5,7 +5,7 @@ import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs
 import {createRequire} from 'node:module';
 import path from 'node:path';
 
-import {loadCore, Machine} from '../core.mjs';
+import {loadCore, Machine} from '../../core.mjs';
 
 function required(name) {
     const value = process.env[name];

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {latin1, registers} from '../core.mjs';
+import {latin1, registers} from '../../core.mjs';
 import {check, load, programs, withMachine} from './programs.mjs';
 
 const endWords = await withMachine((machine) => machine.tables().endings.map((e) => e.word));

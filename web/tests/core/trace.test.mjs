@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {traceFormats} from '../core.mjs';
+import {traceFormats} from '../../core.mjs';
 import {check, load, programs, withMachine} from './programs.mjs';
 
 test('every format of every program equals kestrix-check trace', async () => {
