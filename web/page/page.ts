@@ -7,6 +7,12 @@ const svgNamespace = 'http://www.w3.org/2000/svg';
 // The desktop's title, on every message that carries no title of its own.
 const applicationTitle = 'Kestrix : CPU';
 
+// The desktop's error report: the message, and "." after it when its last character has a
+// higher code than "." ("Division by zero" gains one, "...!" does not).
+function errorReportText(message: string): string {
+    return message !== '' && message.charCodeAt(message.length - 1) > 46 ? `${message}.` : message;
+}
+
 function rgb(colour: Rgb): string {
     return `rgb(${colour[0]}, ${colour[1]}, ${colour[2]})`;
 }
@@ -185,7 +191,7 @@ class Page {
             await showMessage('Error', 'Your CPU has crashed, returning error message: "' +
                 latin1(result.message) + '"');
         } else if (ending.word === 'divzero') {
-            await showMessage(applicationTitle, `${latin1(result.message)}.`);
+            await showMessage(applicationTitle, errorReportText(latin1(result.message)));
         }
     }
 }
