@@ -78,6 +78,13 @@ class Page {
             input.setAttribute('aria-label', `cell ${cell.address}`);
             place(input, cell.rect);
             input.value = latin1(machine.cell(i));
+            // A cell holds single bytes, as a program file does: text with any other character
+            // is refused whole.
+            input.addEventListener('beforeinput', (event) => {
+                if (event.data !== null && /[^\u0000-\u00ff]/u.test(event.data)) {
+                    event.preventDefault();
+                }
+            });
             input.addEventListener('blur', () => this.checkCells());
             input.addEventListener('keydown', (event) => {
                 if (event.key === 'Enter') {

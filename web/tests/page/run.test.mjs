@@ -93,3 +93,13 @@ test('a cell shows what is typed as text, and the cell check when it loses the f
     assert.equal(shown.m1, '10100000');
     await page.close();
 });
+
+test('a cell refuses a character that a program file cannot hold', async () => {
+    const {page, errors} = await openPage(browser);
+    await typeProgram(page, ['1\u20ac0\u00fc']);
+    assert.equal(await page.$eval('#m0', (e) => e.value), '10\u00fc');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.$eval('#m0', (e) => e.value), '00000000');
+    assert.deepEqual(errors, []);
+    await page.close();
+});
