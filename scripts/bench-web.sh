@@ -34,9 +34,15 @@ if ! { emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEST
     exit 1
 fi
 
-echo "== the cycle on the countdown from 255, $runs runs"
-native=$("$work/cycle_native" "$runs")
-wasm=$(node "$work/cycle_wasm.js" "$runs")
+# Side by side, alternating, five times each; the best of each side, as the machine may be
+# shared and a time is only ever made longer by others.
+echo "== the cycle on the countdown from 255, $runs runs, best of 5 alternating rounds"
+for _ in 1 2 3 4 5; do
+    "$work/cycle_native" "$runs" >>"$work/native.txt"
+    node "$work/cycle_wasm.js" "$runs" >>"$work/wasm.txt"
+done
+native=$(sort -n "$work/native.txt" | head -1)
+wasm=$(sort -n "$work/wasm.txt" | head -1)
 echo "native:      $native"
 echo "WebAssembly: $wasm"
 awk -v n="${native%% ns*}" -v w="${wasm%% ns*}" 'BEGIN {
