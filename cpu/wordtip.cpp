@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t addressLength = 4;
 
 bool isBinary(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return c == '0' || c == '1'; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
 }
 
 std::string quoted(std::string_view text) {
@@ -47,7 +47,7 @@ std::string numberLine(std::string_view text) {
 
 // The cell an address part names, as store() compares it: the whole text, or -1.
 int cellOf(std::string_view address) {
-    const auto found = std::ranges::find(cellAddresses, address);
+    const auto found = std::find(cellAddresses.begin(), cellAddresses.end(), address);
     return found == cellAddresses.end() ? -1 : static_cast<int>(found - cellAddresses.begin());
 }
 

@@ -388,7 +388,8 @@ constexpr std::array<CodeRange, 713> doubleWidth{{
 }};
 
 bool within(std::span<const CodeRange> ranges, char32_t code) {
-    const auto it = std::ranges::lower_bound(ranges, code, {}, &CodeRange::last);
+    const auto it = std::lower_bound(ranges.begin(), ranges.end(), code,
+                                     [](const CodeRange& r, char32_t c) { return r.last < c; });
     return it != ranges.end() && it->first <= code;
 }
 

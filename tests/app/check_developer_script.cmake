@@ -17,7 +17,7 @@ foreach(tool apt-get sudo dpkg-query cmake ninja)
     file(CHMOD "${WORK}/stand-ins/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endforeach()
 
-set(usage "usage: ./kestrix run | ./kestrix test | ./kestrix --help\n")
+set(usage "usage: ./kestrix run | ./kestrix test | ./kestrix web | ./kestrix --help\n")
 set(no_display
     "./kestrix run: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY\nis set). Run it in a desktop session, or with QT_QPA_PLATFORM=offscreen.\n")
 

@@ -1,0 +1,295 @@
+// The page's way into the core: the machine, the file format, the cell check, the cycle, the
+// trace and the tables, as plain C functions over bytes. It holds no logic of its own: each
+// function hands its arguments to the core and its answer back. Texts cross as the machine's
+// own bytes (or UTF-8 where the core writes UTF-8) in the session's output buffer, read with
+// kx_out_data and kx_out_size.
+#include "cpu/cellcheck.h"
+#include "cpu/cycle.h"
+#include "cpu/endings.h"
+#include "cpu/machine.h"
+#include "cpu/registers.h"
+#include "cpu/wordtip.h"
+#include "format/programformat.h"
+#include "layout/diagram.h"
+#include "trace/textout.h"
+#include "trace/trace.h"
+
+#include <array>
+#include <cstddef>
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace kestrix;
+
+// The page's machine with what the bridge hands back between calls.
+struct Session {
+    MachineState state;
+    ProgramCells program;                  // the cells of the last program file read
+    std::vector<TraceRun> runs;            // every run recorded since the last clear
+    RunResult result;                      // of the last run
+    std::array<bool, cellCount> changed{}; // the cells the last run's stores changed
+    std::string out;                       // the last text asked for
+};
+
+// Step messages go to the page's Module.showstep(bytes), whose promise the run awaits: ASYNCIFY
+// unwinds the cycle meanwhile, so the page stays live.
+EM_ASYNC_JS(void, kx_await_showstep, (const char* data, std::size_t size),
+            { await Module.showstep(HEAPU8.slice(data, data + size)); });
+
+class PageFrontEnd : public CycleFrontEnd {
+public:
+    explicit PageFrontEnd(bool stepmode) : stepmode_(stepmode) {}
+    bool stepmode() override { return stepmode_; }
+    void showstep(std::string_view message) override {
+        kx_await_showstep(message.data(), message.size());
+    }
+
+private:
+    bool stepmode_;
+};
+
+std::string_view bytes(const char* data, std::size_t size) {
+    return {data, size};
+}
+
+Register reg(int r) {
+    return static_cast<Register>(r);
+}
+
+void appendColour(std::string& out, Colour c) {
+    out += "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+           std::to_string(c.blue) + "]";
+}
+
+void appendRect(std::string& out, Rect r) {
+    out += "[" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) +
+           "," + std::to_string(r.height) + "]";
+}
+
+void appendName(std::string& out, std::string_view key, std::string_view value) {
+    appendJsonString(out, key);
+    out += ":";
+    appendJsonString(out, value);
+}
+
+// The core's tables as one JSON text: names, endings and the diagram, as the page draws them.
+std::string tablesJson() {
+    constexpr std::array<std::string_view, 3> fields{"cell", "instruction", "number"};
+    constexpr std::array<std::string_view, 5> kinds{"box", "caption", "address", "field", "bar"};
+    std::string out = "{\"registers\":[";
+    for (const RegisterName& name : registerNames) {
+        out += name.reg == Register::mar ? "{" : ",{";
+        appendName(out, "key", name.key);
+        out += ",";
+        appendName(out, "label", name.label);
+        out += ",";
+        appendName(out, "unit", name.unit);
+        out += ",";
+        appendName(out, "field", fields[static_cast<std::size_t>(name.field)]);
+        out += "}";
+    }
+    out += "],\"traceOrder\":[";
+    for (std::size_t i = 0; i < traceOrder.size(); ++i) {
+        out += (i > 0 ? "," : "") + std::to_string(static_cast<int>(traceOrder[i]));
+    }
+    out += "],\"reportOrder\":[";
+    for (std::size_t i = 0; i < reportOrder.size(); ++i) {
+        out += (i > 0 ? "," : "") + std::to_string(static_cast<int>(reportOrder[i]));
+    }
+    out += "],\"cells\":[";
+    for (int i = 0; i < cellCount; ++i) {
+        out += i > 0 ? ",{" : "{";
+        appendName(out, "key", cellKeys[static_cast<std::size_t>(i)]);
+        out += ",";
+        appendName(out, "address", cellAddress(i));
+        out += ",\"rect\":";
+        appendRect(out, cellRect(i));
+        out += "}";
+    }
+    out += "],\"endings\":[";
+    for (const Ending& e : endings) {
+        out += e.end == RunEnd::stop ? "{" : ",{";
+        appendName(out, "word", e.word);
+        out += ",";
+        appendName(out, "sentence", e.sentence);
+        out += std::string(",\"showsMessage\":") + (e.showsMessage ? "true" : "false") + "}";
+    }
+    out += "],\"messages\":{";
+    appendName(out, "divisionByZero", divisionByZeroMessage);
+    out += ",";
+    appendName(out, "infiniteIteration", infiniteIterationMessage);
+    out += ",";
+    appendName(out, "outOfRange", outOfRangeMessage);
+    out += "},\"diagram\":{\"clientSize\":[" + std::to_string(clientSize.width) + "," +
+           std::to_string(clientSize.height) + "],\"runButton\":";
+    appendRect(out, runButtonRect);
+    out += ",\"stepButton\":";
+    appendRect(out, stepButtonRect);
+    out += ",\"colours\":{\"unit\":";
+    appendColour(out, unitColour);
+    out += ",\"crashed\":";
+    appendColour(out, crashedColour);
+    out += ",\"outline\":";
+    appendColour(out, outlineColour);
+    out += ",\"unitText\":";
+    appendColour(out, unitTextColour);
+    out += ",\"pathGap\":";
+    appendColour(out, pathGapColour);
+    out += "},\"paths\":{";
+    constexpr std::array<PathKind, 3> paths{PathKind::data, PathKind::address, PathKind::control};
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        out += p > 0 ? "," : "";
+        appendJsonString(out, std::array{"data", "address", "control"}[p]);
+        out += ":{";
+        appendName(out, "name", pathName(paths[p]));
+        for (const auto& [look, key] :
+             {std::pair{PathLook::described, "described"}, std::pair{PathLook::safe, "safe"}}) {
+            const PathStyle style = pathStyle(paths[p], look);
+            out += ",\"" + std::string(key) + "\":{\"colour\":";
+            appendColour(out, style.colour);
+            out += ",\"dash\":" + std::to_string(style.dash) +
+                   ",\"gap\":" + std::to_string(style.gap) + "}";
+        }
+        out += "}";
+    }
+    out += "},\"items\":[";
+    for (std::size_t i = 0; i < diagramItems.size(); ++i) {
+        const DiagramItem& it = diagramItems[i];
+        out += i > 0 ? ",{" : "{";
+        appendName(out, "kind", kinds[static_cast<std::size_t>(it.kind)]);
+        out += ",";
+        appendName(out, "name", it.name);
+        out += ",\"rect\":";
+        appendRect(out, it.rect);
+        out += ",";
+        appendName(out, "text", it.text);
+        out += ",";
+        appendName(out, "path",
+                   std::array{"data", "address", "control"}[static_cast<std::size_t>(it.path)]);
+        out += ",\"reg\":" + std::to_string(static_cast<int>(it.reg)) + "}";
+    }
+    out += "]},\"zoomSteps\":[";
+    for (std::size_t i = 0; i < zoomSteps.size(); ++i) {
+        out += (i > 0 ? "," : "") + std::to_string(zoomSteps[i]);
+    }
+    return out + "]}";
+}
+
+// One run, recorded for the trace, its cell changes noted as the window notes them.
+int runSession(Session& s, bool stepmode) {
+    s.changed = {};
+    const MachineState::Subscription watch =
+        s.state.onCellChanged([&s](int cell) { s.changed[static_cast<std::size_t>(cell)] = true; });
+    PageFrontEnd frontEnd(stepmode);
+    TraceRecorder recorder(s.state);
+    s.result = run(s.state, frontEnd, &recorder);
+    recorder.finish(s.result);
+    s.runs.push_back(recorder.take());
+    return static_cast<int>(s.result.end);
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE Session* kx_new() {
+    return std::make_unique<Session>().release();
+}
+EMSCRIPTEN_KEEPALIVE void kx_delete(Session* s) {
+    std::unique_ptr<Session> owned(s);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kx_out_data(Session* s) {
+    return s->out.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t kx_out_size(Session* s) {
+    return s->out.size();
+}
+
+// The machine.
+EMSCRIPTEN_KEEPALIVE void kx_cell(Session* s, int cell) {
+    s->out = s->state.cell(cell);
+}
+EMSCRIPTEN_KEEPALIVE void kx_set_cell(Session* s, int cell, const char* data, std::size_t size) {
+    s->state.setCell(cell, bytes(data, size));
+}
+EMSCRIPTEN_KEEPALIVE void kx_reg(Session* s, int r) {
+    s->out = s->state.reg(reg(r));
+}
+EMSCRIPTEN_KEEPALIVE void kx_set_reg(Session* s, int r, const char* data, std::size_t size) {
+    s->state.setReg(reg(r), bytes(data, size));
+}
+EMSCRIPTEN_KEEPALIVE void kx_check_cells(Session* s) {
+    checkCells(s->state);
+}
+
+// The file format: 0 and the program's cells kept for kx_program_cell, or 1 and the refusal's
+// text in the output.
+EMSCRIPTEN_KEEPALIVE int kx_read_program(Session* s, const char* data, std::size_t size) {
+    try {
+        s->program = programCells(bytes(data, size));
+        return 0;
+    } catch (const ProgramError& e) {
+        s->out = e.what();
+        return 1;
+    }
+}
+EMSCRIPTEN_KEEPALIVE void kx_program_cell(Session* s, int cell) {
+    s->out = s->program.at(static_cast<std::size_t>(cell));
+}
+// The bytes of a program file holding the machine's cells.
+EMSCRIPTEN_KEEPALIVE void kx_program_bytes(Session* s) {
+    ProgramImage ms;
+    updatems(ms, s->state);
+    s->out = ms.bytes();
+}
+
+// The cycle. Returns the RunEnd; the rest of the result through kx_result_*.
+EMSCRIPTEN_KEEPALIVE int kx_run(Session* s) {
+    return runSession(*s, false);
+}
+// Step mode: each step message awaits Module.showstep; call it through ccall's async.
+EMSCRIPTEN_KEEPALIVE int kx_step_run(Session* s) {
+    return runSession(*s, true);
+}
+EMSCRIPTEN_KEEPALIVE void kx_result_message(Session* s) {
+    s->out = s->result.message;
+}
+EMSCRIPTEN_KEEPALIVE int kx_result_instructions(Session* s) {
+    return s->result.instructions;
+}
+EMSCRIPTEN_KEEPALIVE int kx_result_jumps(Session* s) {
+    return s->result.jumps;
+}
+EMSCRIPTEN_KEEPALIVE int kx_result_changed(Session* s, int cell) {
+    return s->changed.at(static_cast<std::size_t>(cell)) ? 1 : 0;
+}
+
+// The trace of the runs since the last clear, as UTF-8 in a TraceFormat.
+EMSCRIPTEN_KEEPALIVE void kx_trace_write(Session* s, int format) {
+    s->out = writeTrace(s->runs, static_cast<TraceFormat>(format));
+}
+EMSCRIPTEN_KEEPALIVE void kx_trace_clear(Session* s) {
+    s->runs.clear();
+}
+EMSCRIPTEN_KEEPALIVE int kx_trace_runs(Session* s) {
+    return static_cast<int>(s->runs.size());
+}
+
+// The tooltip of a field (a WordField) showing the given text, in machine bytes.
+EMSCRIPTEN_KEEPALIVE void kx_word_tip(Session* s, const char* data, std::size_t size, int field) {
+    s->out = wordTip(bytes(data, size), static_cast<WordField>(field));
+}
+
+// The names, endings, messages and the diagram, as JSON.
+EMSCRIPTEN_KEEPALIVE void kx_tables(Session* s) {
+    s->out = tablesJson();
+}
+
+} // extern "C"

@@ -1,0 +1,40 @@
+// Puts the page together as one file that needs nothing else: the core (its WebAssembly inside
+// it), the core's JavaScript API, the page's compiled script and its styles, inlined, under a
+// Content-Security-Policy that lets in nothing from elsewhere.
+//   node build-page.mjs CORE.js PAGE.js OUT.html
+import {createHash} from 'node:crypto';
+import {readFileSync, writeFileSync} from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [coreFile, pageFile, outFile] = process.argv.slice(2);
+if (!outFile) {
+    console.error('usage: node build-page.mjs CORE.js PAGE.js OUT.html');
+    process.exit(2);
+}
+
+// core.mjs is an ES module for Node; in the page its declarations share the page's one script.
+const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /gm, '');
+const script = [readFileSync(coreFile, 'utf8'), api, readFileSync(pageFile, 'utf8')].join('\n');
+const style = readFileSync(path.join(here, 'page/page.css'), 'utf8');
+if (script.includes('</script') || style.includes('</style')) {
+    throw new Error('a script or style holds its own closing tag');
+}
+const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+// The WebAssembly is compiled from the script's own bytes ('wasm-unsafe-eval'); nothing is
+// fetched, framed or sent.
+const policy = [
+    "default-src 'none'",
+    `script-src ${hash(script)} 'wasm-unsafe-eval'`,
+    `style-src ${hash(style)}`,
+    // Emscripten fetches its own inlined data: URL first; nothing leaves the page.
+    "connect-src data:",
+    "img-src data:",
+    "form-action 'none'",
+    "base-uri 'none'",
+].join('; ');
+const template = readFileSync(path.join(here, 'page/kestrix-cpu.html'), 'utf8');
+const html = template.replace('@POLICY@', () => policy).replace('@STYLE@', () => style)
+    .replace('@SCRIPT@', () => script);
+writeFileSync(outFile, html);

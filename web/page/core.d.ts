@@ -1,0 +1,60 @@
+// What the page uses of kestrix-core.js and core.mjs, which the page's one script holds before
+// the page's own code.
+interface KestrixCore {
+    HEAPU8: Uint8Array;
+}
+declare function createKestrixCore(): Promise<KestrixCore>;
+
+interface RunResultData {
+    end: number;
+    message: Uint8Array;
+    instructions: number;
+    jumps: number;
+    changed: number[];
+}
+
+type Rect4 = [number, number, number, number];
+type Rgb = [number, number, number];
+
+interface DiagramItemData {
+    kind: 'box' | 'caption' | 'address' | 'field' | 'bar';
+    name: string;
+    rect: Rect4;
+    text: string;
+    path: 'data' | 'address' | 'control';
+    reg: number;
+}
+
+interface PathData {
+    name: string;
+    described: {colour: Rgb; dash: number; gap: number};
+    safe: {colour: Rgb; dash: number; gap: number};
+}
+
+interface Tables {
+    registers: {key: string; label: string; unit: string; field: string}[];
+    cells: {key: string; address: string; rect: Rect4}[];
+    endings: {word: string; sentence: string; showsMessage: boolean}[];
+    messages: {divisionByZero: string; infiniteIteration: string; outOfRange: string};
+    diagram: {
+        clientSize: [number, number];
+        runButton: Rect4;
+        stepButton: Rect4;
+        colours: {unit: Rgb; crashed: Rgb; outline: Rgb; unitText: Rgb; pathGap: Rgb};
+        paths: {data: PathData; address: PathData; control: PathData};
+        items: DiagramItemData[];
+    };
+}
+
+declare class Machine {
+    constructor(core: KestrixCore);
+    cell(i: number): Uint8Array;
+    setCell(i: number, text: Uint8Array): void;
+    reg(name: string | number): Uint8Array;
+    checkCells(): void;
+    run(): RunResultData;
+    stepRun(showstep: (message: Uint8Array) => Promise<void>): Promise<RunResultData>;
+    tables(): Tables;
+}
+declare function latin1(bytes: Uint8Array): string;
+declare function bytes(text: string): Uint8Array;

@@ -1,0 +1,213 @@
+// The page's window: the diagram drawn from the core's table, the eight cells, the register
+// fields, Run and Step with their messages. Every rule of the machine is the core's; this script
+// draws, listens and talks to the browser. Texts from cells and the core are set as text, never
+// as HTML.
+
+const svgNamespace = 'http://www.w3.org/2000/svg';
+// The desktop's title, on every message that carries no title of its own.
+const applicationTitle = 'Kestrix : CPU';
+
+// The desktop's error report: the message, and "." after it when its last character has a
+// higher code than "." ("Division by zero" gains one, "...!" does not).
+function errorReportText(message: string): string {
+    return message !== '' && message.charCodeAt(message.length - 1) > 46 ? `${message}.` : message;
+}
+
+function rgb(colour: Rgb): string {
+    return `rgb(${colour[0]}, ${colour[1]}, ${colour[2]})`;
+}
+
+function svg<K extends keyof SVGElementTagNameMap>(
+    name: K, attributes: Record<string, string | number>): SVGElementTagNameMap[K] {
+    const element = document.createElementNS(svgNamespace, name);
+    for (const [key, value] of Object.entries(attributes)) {
+        element.setAttribute(key, String(value));
+    }
+    return element;
+}
+
+function place(element: HTMLElement, rect: Rect4): void {
+    element.style.left = `${rect[0]}px`;
+    element.style.top = `${rect[1]}px`;
+    if (rect[2] > 0) {
+        element.style.width = `${rect[2]}px`;
+        element.style.height = `${rect[3]}px`;
+    }
+}
+
+// A modal message: its title in the heading, its text, OK. Resolves once it is dismissed, by
+// OK, Enter or Escape.
+function showMessage(title: string, text: string): Promise<void> {
+    const dialog = document.getElementById('message') as HTMLDialogElement;
+    (dialog.querySelector('h2') as HTMLElement).textContent = title;
+    (dialog.querySelector('p') as HTMLElement).textContent = text;
+    const ok = dialog.querySelector('button') as HTMLButtonElement;
+    return new Promise((resolve) => {
+        dialog.addEventListener('close', () => resolve(), {once: true});
+        dialog.showModal();
+        ok.focus();
+    });
+}
+
+class Page {
+    private readonly tables: Tables;
+    private readonly cells: HTMLInputElement[] = [];
+    private readonly fields = new Map<number, HTMLOutputElement>();
+    private readonly boxes: SVGRectElement[] = [];
+    private readonly runButton: HTMLButtonElement;
+    private readonly stepButton: HTMLButtonElement;
+
+    constructor(private readonly machine: Machine, root: HTMLElement) {
+        this.tables = machine.tables();
+        const diagram = this.tables.diagram;
+        const [width, height] = diagram.clientSize;
+        root.style.width = `${width}px`;
+        root.style.height = `${height}px`;
+        const picture = svg('svg', {width, height, viewBox: `0 0 ${width} ${height}`});
+        picture.setAttribute('aria-hidden', 'true');
+        root.append(picture);
+        for (const item of diagram.items) {
+            this.drawItem(item, picture, root);
+        }
+        this.tables.cells.forEach((cell, i) => {
+            const input = document.createElement('input');
+            input.id = cell.key;
+            input.className = 'cell';
+            input.maxLength = 8;
+            input.spellcheck = false;
+            input.setAttribute('aria-label', `cell ${cell.address}`);
+            place(input, cell.rect);
+            input.value = latin1(machine.cell(i));
+            // A cell holds single bytes, as a program file does: text with any other character
+            // is refused whole.
+            input.addEventListener('beforeinput', (event) => {
+                if (event.data !== null && /[^\u0000-\u00ff]/u.test(event.data)) {
+                    event.preventDefault();
+                }
+            });
+            input.addEventListener('blur', () => this.checkCells());
+            input.addEventListener('keydown', (event) => {
+                if (event.key === 'Enter') {
+                    this.checkCells();
+                }
+            });
+            root.append(input);
+            this.cells.push(input);
+        });
+        this.runButton = this.button(root, 'runbtn', 'Run', diagram.runButton);
+        this.stepButton = this.button(root, 'stepbtn', 'Step', diagram.stepButton);
+        this.runButton.addEventListener('click', () => void this.start(false));
+        this.stepButton.addEventListener('click', () => void this.start(true));
+    }
+
+    private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {
+        const [x, y, w, h] = item.rect;
+        const colours = this.tables.diagram.colours;
+        switch (item.kind) {
+        case 'box': {
+            // The one-pixel outline lies inside the box, on whole pixels.
+            const box = svg('rect', {id: item.name, x: x + 0.5, y: y + 0.5, width: w - 1,
+                height: h - 1, fill: rgb(colours.unit), stroke: rgb(colours.outline),
+                'stroke-width': 1, 'shape-rendering': 'crispEdges'});
+            picture.append(box);
+            this.boxes.push(box);
+            break;
+        }
+        case 'bar':
+            picture.append(svg('rect', {id: item.name, x, y, width: w, height: h,
+                fill: rgb(this.tables.diagram.paths[item.path].described.colour),
+                'shape-rendering': 'crispEdges'}));
+            break;
+        case 'caption':
+        case 'address': {
+            const text = svg('text', {id: item.name, x, y, class: item.kind,
+                fill: rgb(colours.unitText), 'dominant-baseline': 'hanging'});
+            text.textContent = item.text;
+            picture.append(text);
+            break;
+        }
+        case 'field': {
+            const field = document.createElement('output');
+            field.id = this.tables.registers[item.reg].key;
+            field.className = 'field';
+            field.setAttribute('aria-label', item.text);
+            place(field, item.rect);
+            field.textContent = latin1(this.machine.reg(item.reg));
+            root.append(field);
+            this.fields.set(item.reg, field);
+            break;
+        }
+        }
+    }
+
+    private button(root: HTMLElement, id: string, text: string, rect: Rect4): HTMLButtonElement {
+        const button = document.createElement('button');
+        button.id = id;
+        button.type = 'button';
+        button.textContent = text;
+        place(button, rect);
+        root.append(button);
+        return button;
+    }
+
+    // The cells' texts into the machine, the check, and its answer back into the cells.
+    private checkCells(): void {
+        this.takeCells();
+        this.machine.checkCells();
+        this.showFields();
+    }
+
+    private takeCells(): void {
+        this.cells.forEach((input, i) => this.machine.setCell(i, bytes(input.value)));
+    }
+
+    private showFields(): void {
+        this.cells.forEach((input, i) => {
+            input.value = latin1(this.machine.cell(i));
+        });
+        for (const [reg, field] of this.fields) {
+            field.textContent = latin1(this.machine.reg(reg));
+        }
+    }
+
+    // Run or Step: the buttons disabled in the desktop's order, all back once the run is over.
+    private async start(stepping: boolean): Promise<void> {
+        this.takeCells();
+        if (!stepping) {
+            this.stepButton.disabled = true;
+        }
+        this.runButton.disabled = true;
+        let result: RunResultData;
+        try {
+            result = stepping
+                ? await this.machine.stepRun(async (message) => {
+                    this.showFields();
+                    await showMessage(applicationTitle, latin1(message));
+                })
+                : this.machine.run();
+        } finally {
+            this.showFields();
+            this.stepButton.disabled = false;
+            this.runButton.disabled = false;
+        }
+        const ending = this.tables.endings[result.end];
+        if (ending.word === 'crash') {
+            for (const box of this.boxes) {
+                box.setAttribute('fill', rgb(this.tables.diagram.colours.crashed));
+            }
+            await showMessage('Error', 'Your CPU has crashed, returning error message: "' +
+                latin1(result.message) + '"');
+        } else if (ending.word === 'divzero') {
+            await showMessage(applicationTitle, errorReportText(latin1(result.message)));
+        }
+    }
+}
+
+async function startPage(): Promise<void> {
+    const core = await createKestrixCore();
+    const root = document.getElementById('window') as HTMLElement;
+    new Page(new Machine(core), root);
+    document.body.dataset.ready = 'true';
+}
+
+void startPage();

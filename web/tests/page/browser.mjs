@@ -1,0 +1,66 @@
+// What the page tests share: Debian's Chromium, headless, with the page opened from file:// as a
+// learner opens it from a USB stick, and the keys and clicks a learner uses.
+import {pathToFileURL} from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+function required(name) {
+    const value = process.env[name];
+    if (!value) {
+        throw new Error(`${name} is not set: run the web_ tests through ctest`);
+    }
+    return value;
+}
+
+export const pageUrl = pathToFileURL(required('KESTRIX_PAGE')).href;
+
+// A fresh tab on the page, drawn and ready; requests and console messages are kept.
+export async function openPage(browser) {
+    const page = await browser.newPage();
+    const requests = [];
+    const errors = [];
+    page.on('request', (request) => requests.push(request.url()));
+    page.on('console', (message) => {
+        if (message.type() === 'error' || message.type() === 'warning') {
+            errors.push(message.text());
+        }
+    });
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.setViewport({width: 480, height: 360});
+    await page.goto(pageUrl);
+    await page.waitForSelector('body[data-ready="true"]');
+    return {page, requests, errors};
+}
+
+export function launch() {
+    // Root in a container has no user namespaces for Chromium's sandbox.
+    return puppeteer.launch({executablePath: required('KESTRIX_CHROMIUM'), headless: true,
+        args: ['--no-sandbox']});
+}
+
+// Types a program into the cells as a learner does: click a cell, select its text, type over it.
+export async function typeProgram(page, cells) {
+    for (const [i, text] of cells.entries()) {
+        await page.click(`#m${i}`, {clickCount: 3});
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyA');
+        await page.keyboard.up('Control');
+        await page.keyboard.type(text);
+    }
+}
+
+export function fields(page) {
+    return page.$$eval('#window .field, #window .cell',
+        (elements) => Object.fromEntries(elements.map((e) => [e.id, e.value ?? e.textContent])));
+}
+
+// The open message: its heading and text, or null when none is open.
+export function openMessage(page) {
+    return page.evaluate(() => {
+        const dialog = document.querySelector('dialog[open]');
+        return dialog && {title: dialog.querySelector('h2').textContent,
+            text: dialog.querySelector('p').textContent,
+            buttons: [...dialog.querySelectorAll('button')].map((b) => b.textContent),
+            modal: dialog.matches(':modal')};
+    });
+}
