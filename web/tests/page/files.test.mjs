@@ -201,23 +201,45 @@ test('Open with changes asks first, then opens the file chooser', async () => {
     await page.close();
 });
 
-test('a file of another version is refused with the desktop\'s text, and the program is new',
-    async () => {
+// A refused file changes no cell, so the program, still unsaved, is asked about again before
+// the cells are cleared, as on the desktop.
+const refusals = [
+    {name: 'after a file', prepare: (page) => openFile(page, addFile), before: [], after: []},
+    {name: 'over an unsaved program answered No twice', prepare: (page) => typeProgram(page, add),
+        before: ['Escape'], after: ['Escape']},
+];
+
+for (const row of refusals) {
+    test(`a file of another version is refused with the desktop's text ${row.name}, and the ` +
+        'program is new', async () => {
         const {page} = await openPage(browser);
         const saved = await downloads(page);
-        await openFile(page, addFile);
+        await row.prepare(page);
         await page.waitForFunction(() => document.querySelector('#m0').value === '00000110');
-        await openFile(page, otherVersionFile);
+        const choosing = page.waitForFileChooser();
+        await command(page, 'Open1');
+        for (const key of row.before) {
+            await answer(page, key);
+        }
+        await (await choosing).accept([otherVersionFile]);
         await page.waitForSelector('dialog[open]');
         assert.deepEqual(await openMessage(page), refusal);
         await page.keyboard.press('Enter');
+        for (const key of row.after) {
+            await page.waitForFunction(() => document.querySelector('dialog[open] h2')
+                ?.textContent === 'Confirm');
+            await answer(page, key);
+        }
         await page.waitForFunction(() => document.querySelector('#m0').value === '00000000');
         assert.deepEqual(await cells(page), empty);
         assert.equal(await openMessage(page), null);
         await command(page, 'Save1');
-        assert.equal((await saved.next()).name, 'NEW.KXP');
+        const file = await saved.next();
+        assert.equal(file.name, 'NEW.KXP');
+        assert.equal(file.index, 0);
         await page.close();
     });
+}
 
 test('a file larger than the reader holds is refused and the cells stay', async () => {
     const {page} = await openPage(browser);
