@@ -235,6 +235,9 @@ class ProgramFiles {
                 return;
             }
             unsaved = JSON.parse(kept) as UnsavedProgram;
+            if (typeof unsaved.name !== 'string' || typeof unsaved.saveName !== 'string') {
+                return; // a damaged entry restores nothing
+            }
             const read = this.machine.readProgram(bytes(atob(unsaved.program)));
             if (!('cells' in read)) {
                 return;
@@ -243,8 +246,8 @@ class ProgramFiles {
         } catch {
             return; // a damaged entry restores nothing
         }
-        this.name = String(unsaved.name);
-        this.saveName = String(unsaved.saveName);
+        this.name = unsaved.name;
+        this.saveName = unsaved.saveName;
         this.changed = true;
         this.host.showFields();
     }
