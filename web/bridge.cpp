@@ -126,7 +126,11 @@ std::string tablesJson() {
     appendName(out, "infiniteIteration", infiniteIterationMessage);
     out += ",";
     appendName(out, "outOfRange", outOfRangeMessage);
-    out += "},\"diagram\":{\"clientSize\":[" + std::to_string(clientSize.width) + "," +
+    out += ",";
+    appendName(out, "refusedVersion", refusedVersionMessage);
+    // The page reads no more of a chosen file than the reader holds, and one byte over it.
+    out += "},\"programFileCapacity\":" + std::to_string(programFileCapacity) +
+           ",\"diagram\":{\"clientSize\":[" + std::to_string(clientSize.width) + "," +
            std::to_string(clientSize.height) + "],\"runButton\":";
     appendRect(out, runButtonRect);
     out += ",\"stepButton\":";

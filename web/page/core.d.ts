@@ -35,7 +35,9 @@ interface Tables {
     registers: {key: string; label: string; unit: string; field: string}[];
     cells: {key: string; address: string; rect: Rect4}[];
     endings: {word: string; sentence: string; showsMessage: boolean}[];
-    messages: {divisionByZero: string; infiniteIteration: string; outOfRange: string};
+    messages: {divisionByZero: string; infiniteIteration: string; outOfRange: string;
+        refusedVersion: string};
+    programFileCapacity: number;
     diagram: {
         clientSize: [number, number];
         runButton: Rect4;
@@ -54,6 +56,8 @@ declare class Machine {
     checkCells(): void;
     run(): RunResultData;
     stepRun(showstep: (message: Uint8Array) => Promise<void>): Promise<RunResultData>;
+    readProgram(fileBytes: Uint8Array): {cells: Uint8Array[]} | {refusal: string};
+    programBytes(): Uint8Array;
     tables(): Tables;
 }
 declare function latin1(bytes: Uint8Array): string;

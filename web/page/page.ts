@@ -56,8 +56,9 @@ class Page {
     private readonly boxes: SVGRectElement[] = [];
     private readonly runButton: HTMLButtonElement;
     private readonly stepButton: HTMLButtonElement;
+    private readonly files: ProgramFiles;
 
-    constructor(private readonly machine: Machine, root: HTMLElement) {
+    constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement) {
         this.tables = machine.tables();
         const diagram = this.tables.diagram;
         const [width, height] = diagram.clientSize;
@@ -98,6 +99,7 @@ class Page {
         this.stepButton = this.button(root, 'stepbtn', 'Step', diagram.stepButton);
         this.runButton.addEventListener('click', () => void this.start(false));
         this.stepButton.addEventListener('click', () => void this.start(true));
+        this.files = new ProgramFiles(machine, this, menubar);
     }
 
     private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {
@@ -157,17 +159,18 @@ class Page {
         this.showFields();
     }
 
-    private takeCells(): void {
+    takeCells(): void {
         this.cells.forEach((input, i) => this.machine.setCell(i, bytes(input.value)));
     }
 
-    private showFields(): void {
+    showFields(): void {
         this.cells.forEach((input, i) => {
             input.value = latin1(this.machine.cell(i));
         });
         for (const [reg, field] of this.fields) {
             field.textContent = latin1(this.machine.reg(reg));
         }
+        this.files?.noteCells();
     }
 
     // Run or Step: the buttons disabled in the desktop's order, all back once the run is over.
@@ -177,6 +180,7 @@ class Page {
             this.stepButton.disabled = true;
         }
         this.runButton.disabled = true;
+        this.files.setRunning(true);
         let result: RunResultData;
         try {
             result = stepping
@@ -189,6 +193,7 @@ class Page {
             this.showFields();
             this.stepButton.disabled = false;
             this.runButton.disabled = false;
+            this.files.setRunning(false);
         }
         const ending = this.tables.endings[result.end];
         if (ending.word === 'crash') {
@@ -206,7 +211,7 @@ class Page {
 async function startPage(): Promise<void> {
     const core = await createKestrixCore();
     const root = document.getElementById('window') as HTMLElement;
-    new Page(new Machine(core), root);
+    new Page(new Machine(core), root, document.getElementById('menubar') as HTMLElement);
     document.body.dataset.ready = 'true';
 }
 

@@ -50,6 +50,9 @@ test('the names, endings and messages', async () => {
         ]);
         assert.equal(tables.messages.divisionByZero, 'Division by zero');
         assert.equal(tables.messages.outOfRange, 'Memory address out of range!');
+        assert.equal(tables.messages.refusedVersion, 'This program was made with a different ' +
+            'version of Kestrix : CPU. It cannot be loaded.');
+        assert.equal(tables.programFileCapacity, 1024 * 1024);
     });
 });
 

@@ -14,9 +14,13 @@ function required(name) {
 
 export const pageUrl = pathToFileURL(required('KESTRIX_PAGE')).href;
 
-// A fresh tab on the page, drawn and ready; requests and console messages are kept.
+// A fresh tab on the page, drawn and ready; requests and console messages are kept. Each tab
+// has a browser context of its own, so that no program kept in the page's storage by one test
+// comes back in the next.
 export async function openPage(browser) {
-    const page = await browser.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.once('close', () => void context.close());
     const requests = [];
     const errors = [];
     page.on('request', (request) => requests.push(request.url()));
