@@ -123,8 +123,7 @@ class TracePanel {
         const rows: HTMLTableRowElement[] = [];
         const across = (text: string, className: string, heading: boolean) => {
             const row = element('tr', '', {class: className});
-            row.append(element(heading ? 'th' : 'td', text,
-                heading ? {colspan: String(columns), scope: 'colgroup'} : {colspan: String(columns)}));
+            row.append(element(heading ? 'th' : 'td', text, {colspan: String(columns)}));
             rows.push(row);
         };
         for (const [i, run] of runs.entries()) {

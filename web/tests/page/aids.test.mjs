@@ -130,6 +130,12 @@ const openings = [
         await page.keyboard.press('KeyT');
         await page.keyboard.up('Alt');
     }},
+    // The desktop's shortcut, where the browser hands it to the page, as headless Chromium does.
+    {name: 'Ctrl+T', open: async (page) => {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyT');
+        await page.keyboard.up('Control');
+    }},
     {name: 'the keyboard through the menu', open: async (page) => {
         await page.focus('#View1 > button');
         await page.keyboard.press('Enter');
