@@ -181,6 +181,12 @@ function addViewMenu(bar: HTMLElement, trace: TracePanel): void {
             title.focus();
         }
     });
+    // A menu closes once the focus goes elsewhere, as a click beside it sends it.
+    menu.addEventListener('focusout', (event) => {
+        if (!menu.contains(event.relatedTarget as Node | null)) {
+            close();
+        }
+    });
     item.addEventListener('click', () => {
         close();
         trace.open();

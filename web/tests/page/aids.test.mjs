@@ -224,3 +224,22 @@ test('each export downloads kestrix-check trace\'s bytes of the same program', {
         rmSync(folder, {recursive: true, force: true});
     }
 });
+
+test('the View menu closes on Escape, back on its title, and once the focus leaves it',
+    async () => {
+        const {page} = await openPage(browser);
+        const state = () => page.evaluate(() => ({
+            open: !document.getElementById('View1-items').hidden,
+            expanded: document.querySelector('#View1 > button').getAttribute('aria-expanded'),
+            focus: document.activeElement.id || document.activeElement.textContent}));
+        await page.click('#View1 > button');
+        assert.deepEqual(await state(), {open: true, expanded: 'true', focus: 'Trace1'});
+        await page.keyboard.press('Escape');
+        assert.deepEqual(await state(), {open: false, expanded: 'false', focus: 'View'});
+        await page.keyboard.press('Enter');
+        assert.deepEqual(await state(), {open: true, expanded: 'true', focus: 'Trace1'});
+        await page.click('#m3');
+        assert.deepEqual(await state(), {open: false, expanded: 'false', focus: 'm3'});
+        assert.equal(await page.$eval('#trace', (e) => e.hidden), true);
+        await page.close();
+    });
