@@ -8,6 +8,7 @@
 #include "cpu/endings.h"
 #include "cpu/machine.h"
 #include "cpu/registers.h"
+#include "cpu/wordtext.h"
 #include "cpu/wordtip.h"
 #include "format/programformat.h"
 #include "layout/diagram.h"
@@ -289,6 +290,16 @@ EMSCRIPTEN_KEEPALIVE int kx_trace_runs(Session* s) {
 // The tooltip of a field (a WordField) showing the given text, in machine bytes.
 EMSCRIPTEN_KEEPALIVE void kx_word_tip(Session* s, const char* data, std::size_t size, int field) {
     s->out = wordTip(bytes(data, size), static_cast<WordField>(field));
+}
+
+// A text as a trace row shows it ("(empty)" for none), and a cell's change as its row shows it.
+EMSCRIPTEN_KEEPALIVE void kx_shown_text(Session* s, const char* data, std::size_t size) {
+    s->out = shownText(bytes(data, size));
+}
+EMSCRIPTEN_KEEPALIVE void kx_changed_text(Session* s, int cell, const char* oldData,
+                                          std::size_t oldSize, const char* newData,
+                                          std::size_t newSize) {
+    s->out = changedCellText(cell, bytes(oldData, oldSize), bytes(newData, newSize));
 }
 
 // The names, endings, messages and the diagram, as JSON.

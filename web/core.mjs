@@ -164,6 +164,17 @@ export class Machine {
         return this.#out();
     }
 
+    // A text as a trace row shows it, and a cell's change as its row shows it, in machine bytes.
+    shownText(text) {
+        this.#withBytes(text, (s, d, n) => this.#core._kx_shown_text(s, d, n));
+        return this.#out();
+    }
+    changedText(cell, oldText, newText) {
+        this.#withBytes(oldText, (s, od, on) => this.#withBytes(newText, (_, nd, nn) =>
+            this.#core._kx_changed_text(s, cell, od, on, nd, nn)));
+        return this.#out();
+    }
+
     // The names, endings, messages and the diagram.
     tables() {
         this.#core._kx_tables(this.#session);

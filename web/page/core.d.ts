@@ -31,8 +31,12 @@ interface PathData {
     safe: {colour: Rgb; dash: number; gap: number};
 }
 
+type WordFieldName = 'cell' | 'instruction' | 'number';
+type TraceFormatName = 'text' | 'csv' | 'markdown' | 'html' | 'json';
+
 interface Tables {
-    registers: {key: string; label: string; unit: string; field: string}[];
+    registers: {key: string; label: string; unit: string; field: WordFieldName}[];
+    traceOrder: number[];
     cells: {key: string; address: string; rect: Rect4}[];
     endings: {word: string; sentence: string; showsMessage: boolean}[];
     messages: {divisionByZero: string; infiniteIteration: string; outOfRange: string;
@@ -59,6 +63,12 @@ declare class Machine {
     readProgram(fileBytes: Uint8Array): {cells: Uint8Array[]} | {refusal: string};
     programBytes(): Uint8Array;
     tables(): Tables;
+    wordTip(text: Uint8Array, field: WordFieldName): Uint8Array;
+    trace(format: TraceFormatName): Uint8Array;
+    clearTrace(): void;
+    readonly traceRuns: number;
+    shownText(text: Uint8Array): Uint8Array;
+    changedText(cell: number, oldText: Uint8Array, newText: Uint8Array): Uint8Array;
 }
 declare function latin1(bytes: Uint8Array): string;
 declare function bytes(text: string): Uint8Array;

@@ -57,9 +57,12 @@ class Page {
     private readonly runButton: HTMLButtonElement;
     private readonly stepButton: HTMLButtonElement;
     private readonly files: ProgramFiles;
+    private readonly tips: FieldTips;
+    private readonly trace: TracePanel;
 
     constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement) {
         this.tables = machine.tables();
+        this.tips = new FieldTips(machine);
         const diagram = this.tables.diagram;
         const [width, height] = diagram.clientSize;
         root.style.width = `${width}px`;
@@ -76,7 +79,7 @@ class Page {
             input.className = 'cell';
             input.maxLength = 8;
             input.spellcheck = false;
-            input.setAttribute('aria-label', `cell ${cell.address}`);
+            input.setAttribute('aria-label', `Memory cell ${cell.address}`);
             place(input, cell.rect);
             input.value = latin1(machine.cell(i));
             // A cell holds single bytes, as a program file does: text with any other character
@@ -86,6 +89,7 @@ class Page {
                     event.preventDefault();
                 }
             });
+            input.addEventListener('input', () => this.tips.show(input, input.value, 'cell'));
             input.addEventListener('blur', () => this.checkCells());
             input.addEventListener('keydown', (event) => {
                 if (event.key === 'Enter') {
@@ -95,11 +99,14 @@ class Page {
             root.append(input);
             this.cells.push(input);
         });
+        this.showFields();
         this.runButton = this.button(root, 'runbtn', 'Run', diagram.runButton);
         this.stepButton = this.button(root, 'stepbtn', 'Step', diagram.stepButton);
         this.runButton.addEventListener('click', () => void this.start(false));
         this.stepButton.addEventListener('click', () => void this.start(true));
         this.files = new ProgramFiles(machine, this, menubar);
+        this.trace = new TracePanel(machine, this.tables, root);
+        addViewMenu(menubar, this.trace);
     }
 
     private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {
@@ -132,9 +139,8 @@ class Page {
             const field = document.createElement('output');
             field.id = this.tables.registers[item.reg].key;
             field.className = 'field';
-            field.setAttribute('aria-label', item.text);
+            field.setAttribute('aria-label', this.tables.registers[item.reg].unit);
             place(field, item.rect);
-            field.textContent = latin1(this.machine.reg(item.reg));
             root.append(field);
             this.fields.set(item.reg, field);
             break;
@@ -166,9 +172,12 @@ class Page {
     showFields(): void {
         this.cells.forEach((input, i) => {
             input.value = latin1(this.machine.cell(i));
+            this.tips.show(input, input.value, 'cell');
         });
         for (const [reg, field] of this.fields) {
-            field.textContent = latin1(this.machine.reg(reg));
+            const text = latin1(this.machine.reg(reg));
+            field.textContent = text;
+            this.tips.show(field, text, this.tables.registers[reg].field);
         }
         this.files?.noteCells();
     }
@@ -191,6 +200,7 @@ class Page {
                 : this.machine.run();
         } finally {
             this.showFields();
+            this.trace.runEnded(stepping);
             this.stepButton.disabled = false;
             this.runButton.disabled = false;
             this.files.setRunning(false);

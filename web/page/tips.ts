@@ -1,0 +1,19 @@
+// The tooltips of the cells and register fields: the core's reading of the text a field shows, as
+// its title and as the description a screen reader reads, kept current with the text.
+class FieldTips {
+    // The text each field's tip was worked out for.
+    private readonly tipped = new WeakMap<HTMLElement, string>();
+
+    constructor(private readonly machine: Machine) {}
+
+    // The field now shows `text`.
+    show(element: HTMLElement, text: string, field: WordFieldName): void {
+        if (this.tipped.get(element) === text) {
+            return;
+        }
+        this.tipped.set(element, text);
+        const tip = latin1(this.machine.wordTip(bytes(text), field));
+        element.title = tip;
+        element.setAttribute('aria-description', tip);
+    }
+}
