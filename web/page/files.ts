@@ -118,6 +118,16 @@ class ProgramFiles {
         this.openItem.disabled = running;
     }
 
+    // The program's file name, or null while it has none (NEW).
+    fileName(): string | null {
+        return this.name === newProgramName ? null : this.name;
+    }
+
+    // The crash routine has saved the program: nothing left to ask.
+    closeAfterCrash(): void {
+        this.clear();
+    }
+
     // After the machine's cells may have changed: by the cell check, a run or a command.
     noteCells(): void {
         if (!this.changed && latin1(this.machine.programBytes()) !== this.clean) {

@@ -210,8 +210,14 @@ class Page {
             for (const box of this.boxes) {
                 box.setAttribute('fill', rgb(this.tables.diagram.colours.crashed));
             }
-            await showMessage('Error', 'Your CPU has crashed, returning error message: "' +
-                latin1(result.message) + '"');
+            const where = crashSave(this.machine, this.files.fileName());
+            await showMessage('Error', crashText(latin1(result.message), where));
+            // The desktop closes after a crash; the page starts again on a new program, the
+            // crashed one being saved already.
+            this.files.closeAfterCrash();
+            for (const box of this.boxes) {
+                box.setAttribute('fill', rgb(this.tables.diagram.colours.unit));
+            }
         } else if (ending.word === 'divzero') {
             await showMessage(applicationTitle, errorReportText(latin1(result.message)));
         }

@@ -1,5 +1,8 @@
 // What the page tests share: Debian's Chromium, headless, with the page opened from file:// as a
 // learner opens it from a USB stick, and the keys and clicks a learner uses.
+import {mkdtempSync, readFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import puppeteer from 'puppeteer-core';
@@ -67,4 +70,42 @@ export function openMessage(page) {
             buttons: [...dialog.querySelectorAll('button')].map((b) => b.textContent),
             modal: dialog.matches(':modal')};
     });
+}
+
+// Every download the page's browser context begins, in order, each kept under its own id in a
+// fresh folder per test.
+export async function watchDownloads(cdp, page) {
+    const folder = mkdtempSync(path.join(tmpdir(), 'kestrix-downloads-'));
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allowAndName',
+        downloadPath: folder, browserContextId: page.browserContext().id, eventsEnabled: true});
+    const begun = [];
+    const completed = new Set();
+    let waiting = () => {};
+    cdp.on('Browser.downloadWillBegin', (event) => {
+        begun.push(event);
+        waiting();
+    });
+    cdp.on('Browser.downloadProgress', (event) => {
+        if (event.state === 'completed') {
+            completed.add(event.guid);
+            waiting();
+        }
+    });
+    let taken = 0;
+    return {
+        // The next download's name and bytes, once it is complete.
+        async next() {
+            const index = taken++;
+            await new Promise((resolve) => {
+                waiting = () => {
+                    if (begun.length > index && completed.has(begun[index].guid)) {
+                        resolve();
+                    }
+                };
+                waiting();
+            });
+            const {guid, suggestedFilename} = begun[index];
+            return {name: suggestedFilename, bytes: readFileSync(path.join(folder, guid)), index};
+        },
+    };
 }

@@ -8,7 +8,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {fields, launch, openMessage, openPage, typeProgram} from './browser.mjs';
+import {fields, launch, openMessage, openPage, typeProgram, watchDownloads} from './browser.mjs';
 
 const source = fileURLToPath(new URL('../../../', import.meta.url));
 const addFile = path.join(source, 'examples/ADD.KXP');
@@ -31,43 +31,7 @@ before(async () => {
 });
 after(() => browser.close());
 
-// Every download the page's browser context begins, in order, each kept under its own id in a
-// fresh folder per test.
-async function downloads(page) {
-    const folder = mkdtempSync(path.join(tmpdir(), 'kestrix-downloads-'));
-    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allowAndName',
-        downloadPath: folder, browserContextId: page.browserContext().id, eventsEnabled: true});
-    const begun = [];
-    const completed = new Set();
-    let waiting = () => {};
-    cdp.on('Browser.downloadWillBegin', (event) => {
-        begun.push(event);
-        waiting();
-    });
-    cdp.on('Browser.downloadProgress', (event) => {
-        if (event.state === 'completed') {
-            completed.add(event.guid);
-            waiting();
-        }
-    });
-    let taken = 0;
-    return {
-        // The next download's name and bytes, once it is complete.
-        async next() {
-            const index = taken++;
-            await new Promise((resolve) => {
-                waiting = () => {
-                    if (begun.length > index && completed.has(begun[index].guid)) {
-                        resolve();
-                    }
-                };
-                waiting();
-            });
-            const {guid, suggestedFilename} = begun[index];
-            return {name: suggestedFilename, bytes: readFileSync(path.join(folder, guid)), index};
-        },
-    };
-}
+const downloads = (page) => watchDownloads(cdp, page);
 
 async function cells(page) {
     const shown = await fields(page);
