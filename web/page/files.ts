@@ -276,7 +276,6 @@ class Menu {
         this.title.type = 'button';
         this.title.id = id;
         this.title.textContent = caption;
-        this.title.setAttribute('role', 'menuitem');
         this.title.setAttribute('aria-haspopup', 'menu');
         this.title.setAttribute('aria-expanded', 'false');
         this.list = document.createElement('div');
