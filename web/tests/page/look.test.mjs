@@ -1,8 +1,10 @@
 // How the page looks and reads: axe-core's rules on the page at start, with a message open and
-// with the Trace panel open.
+// with the Trace panel open; the diagram's texts under a light and a dark colour scheme; the
+// diagram's pixels at the desktop window tests' points (tests/ui/windowfixture.h).
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
+import {inflateSync} from 'node:zlib';
 import {after, before, test} from 'node:test';
 
 import {launch, openPage, typeProgram} from './browser.mjs';
@@ -108,6 +110,85 @@ for (const scheme of ['light', 'dark']) {
                 colour: getComputedStyle(e.querySelector('[role="menuitem"]')).color}));
             assert.equal(luminance(menu.background) < 0.2, scheme === 'dark', menu.background);
             assert.ok(contrast(menu.colour, menu.background) >= 4.5, JSON.stringify(menu));
+            await page.close();
+        });
+}
+
+// A PNG as Chromium writes a screenshot (8 bits a channel, RGB or RGBA, not interlaced):
+// the colour at a point as "rgb(r, g, b)".
+function decodePng(png) {
+    let offset = 8;
+    let width = 0;
+    let channels = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString('latin1', offset + 4, offset + 8);
+        const body = png.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            assert.equal(body[8], 8, 'bit depth');
+            assert.equal(body[12], 0, 'interlace');
+            channels = {2: 3, 6: 4}[body[9]];
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        offset += 12 + length;
+    }
+    const raw = inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const rows = [];
+    for (let y = 0; y * (stride + 1) < raw.length; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        const previous = rows[y - 1] ?? Buffer.alloc(stride);
+        const row = Buffer.alloc(stride);
+        for (let i = 0; i < stride; ++i) {
+            const a = i >= channels ? row[i - channels] : 0;
+            const b = previous[i];
+            const c = i >= channels ? previous[i - channels] : 0;
+            const p = a + b - c;
+            const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+                ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+            row[i] = (line[i] + [0, a, b, (a + b) >> 1, paeth][filter]) & 0xff;
+        }
+        rows.push(row);
+    }
+    return ([x, y]) => {
+        const at = x * channels;
+        return `rgb(${rows[y][at]}, ${rows[y][at + 1]}, ${rows[y][at + 2]})`;
+    };
+}
+
+// tests/ui/windowfixture.h's boxPoints and barPoints, with the desktop's colours at scale 1.
+const white = 'rgb(255, 255, 255)';
+const blue = 'rgb(0, 0, 255)';
+const green = 'rgb(0, 128, 0)';
+const red = 'rgb(255, 0, 0)';
+const diagramPoints = [
+    ['Shape1 CU', [125, 45], white], ['Shape2 ALU', [117, 213], white],
+    ['Shape3 CIR', [253, 149], white], ['Shape4 MS (RAM)', [429, 277], white],
+    ['Shape5 MWB', [253, 253], white], ['Shape6 MRB', [253, 213], white],
+    ['Shape7 PC/SCR', [253, 45], white], ['Shape8 MAR', [389, 45], white],
+    ['Shape9 ACCU1', [109, 157], white], ['Shape10 ACCU2', [109, 205], white],
+    ['Shape11', [276, 236], blue], ['Shape12', [276, 196], blue], ['Shape13', [110, 236], blue],
+    ['Shape14', [68, 222], blue], ['Shape15', [204, 164], blue], ['Shape16', [140, 132], blue],
+    ['Shape17', [244, 84], green], ['Shape18', [276, 20], green], ['Shape19', [260, 60], green],
+    ['Shape20', [288, 36], green], ['Shape21', [276, 48], green], ['Shape22', [348, 52], green],
+    ['Shape23', [144, 28], red], ['Shape24', [172, 84], red], ['Shape25', [60, 72], red],
+    ['Shape26', [136, 60], red], ['Shape27', [100, 52], red],
+];
+
+for (const scheme of ['light', 'dark']) {
+    test(`under the ${scheme} colour scheme the diagram has the desktop's colours at its points`,
+        async () => {
+            const {page} = await openPage(browser);
+            await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+            await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
+            const pixel = decodePng(Buffer.from(await (await page.$('#window')).screenshot()));
+            for (const [name, point, colour] of diagramPoints) {
+                assert.equal(pixel(point), colour, name);
+            }
             await page.close();
         });
 }
