@@ -226,3 +226,54 @@ for (const example of examples) {
             await page.close();
         });
 }
+
+test('Open Example is reached by keys, and out of use during a Step run', async () => {
+    const {page} = await openPage(browser);
+    await page.focus('#File1');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'OpenExample1');
+    await page.keyboard.press('ArrowRight');
+    const first = await page.$eval('#OpenExample1-items > button', (e) => e.id);
+    assert.equal(await page.evaluate(() => document.activeElement.id), first);
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'Example_MULTIPLY');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'OpenExample1');
+    // "Add two numbers" is third by title.
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const add = examples.find((e) => e.name === 'ADD').cells;
+    await page.waitForFunction((first) => document.querySelector('#m0').value === first, {},
+        add[0]);
+    await page.click('#stepbtn');
+    await page.waitForSelector('dialog[open]');
+    assert.equal(await page.$eval('#OpenExample1', (e) => e.disabled), true);
+    await page.close();
+});
+
+// The menu bar only borrows the focus: the cell is checked once the focus goes on elsewhere, and
+// coming back to the same cell is no change, as on the desktop.
+const menuExits = [
+    {name: 'is checked once another cell is clicked', leave: (page) => page.click('#m1'),
+        expected: '10100000'},
+    {name: 'is not checked when the focus comes back to it', leave: async (page) => {
+        await page.keyboard.press('Escape');
+        await page.click('#m0');
+    }, expected: '101'},
+];
+
+for (const row of menuExits) {
+    test(`a cell left for the Edit menu ${row.name}`, async () => {
+        const {page} = await openPage(browser);
+        await typeProgram(page, ['101']);
+        await page.click('#Edit1');
+        assert.equal(await cell(page), '101');
+        await row.leave(page);
+        assert.equal(await cell(page), row.expected);
+        await page.close();
+    });
+}
