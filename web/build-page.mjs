@@ -29,7 +29,8 @@ function bundledExamples() {
                 if (line !== undefined) {
                     const plain = /^title *= *"([^"\\]*)" *$/u.exec(line);
                     if (!plain) {
-                        throw new Error(`${task}: write the title as a plain string on a line of its own`);
+                        throw new Error(
+                            `${task}: write the title as a plain string on a line of its own`);
                     }
                     title = plain[1];
                 }
