@@ -3,7 +3,7 @@
 // Content-Security-Policy that lets in nothing from elsewhere.
 //   node build-page.mjs CORE.js PAGE.js OUT.html
 import {createHash} from 'node:crypto';
-import {readFileSync, writeFileSync} from 'node:fs';
+import {existsSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -14,9 +14,40 @@ if (!outFile) {
     process.exit(2);
 }
 
+// The bundled examples for File > Open Example: each program file's bytes, titled by the title
+// line of its task file as the window's build does (else by its name), in the window's order.
+function bundledExamples() {
+    const folder = path.join(here, '../examples');
+    const examples = readdirSync(folder).filter((file) => file.endsWith('.KXP')).sort()
+        .map((file) => {
+            const name = file.slice(0, -'.KXP'.length);
+            let title = name;
+            const task = path.join(folder, `${name}.toml`);
+            if (existsSync(task)) {
+                const line = readFileSync(task, 'utf8').split('\n')
+                    .find((text) => /^title *= *"/u.test(text));
+                if (line !== undefined) {
+                    const plain = /^title *= *"([^"\\]*)" *$/u.exec(line);
+                    if (!plain) {
+                        throw new Error(
+                            `${task}: write the title as a plain string on a line of its own`);
+                    }
+                    title = plain[1];
+                }
+            }
+            return {name, title, program: readFileSync(path.join(folder, file)).toString('base64')};
+        });
+    // By title without regard to case, as the window sorts them; a stable sort keeps equal
+    // titles in the order of their names.
+    const key = (example) => example.title.toLowerCase();
+    return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
+}
+
 // core.mjs is an ES module for Node; in the page its declarations share the page's one script.
 const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /gm, '');
-const script = [readFileSync(coreFile, 'utf8'), api, readFileSync(pageFile, 'utf8')].join('\n');
+const examples = `const bundledExamples = ${JSON.stringify(bundledExamples())};`;
+const script = [readFileSync(coreFile, 'utf8'), api, examples, readFileSync(pageFile, 'utf8')]
+    .join('\n');
 const style = readFileSync(path.join(here, 'page/page.css'), 'utf8');
 if (script.includes('</script') || style.includes('</style')) {
     throw new Error('a script or style holds its own closing tag');

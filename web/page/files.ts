@@ -77,6 +77,7 @@ class ProgramFiles {
     private readonly chooser: HTMLInputElement;
     private readonly newItem: HTMLButtonElement;
     private readonly openItem: HTMLButtonElement;
+    private readonly examples: ExampleMenu;
 
     constructor(private readonly machine: Machine, private readonly host: FileHost,
         menubar: HTMLElement) {
@@ -92,6 +93,8 @@ class ProgramFiles {
         this.newItem = menu.item('New1', 'New Program', () => this.newProgram());
         menu.separator('N3');
         this.openItem = menu.item('Open1', 'Open Program...', () => this.open());
+        this.examples = new ExampleMenu(menu, this.openItem,
+            (fileName, program) => this.openExample(fileName, program));
         menu.separator('N2');
         menu.item('Save1', 'Save Program', () => this.save());
         menu.item('SaveAs1', 'Save Program As ...', () => this.saveAs());
@@ -116,6 +119,7 @@ class ProgramFiles {
     setRunning(running: boolean): void {
         this.newItem.disabled = running;
         this.openItem.disabled = running;
+        this.examples.setEnabled(!running);
     }
 
     // The program's file name, or null while it has none (NEW).
@@ -178,22 +182,41 @@ class ProgramFiles {
             await showMessage(applicationTitle, errorReportText(`Cannot open file ${file.name}`));
             return;
         }
+        if (!await this.readAccepted(data)) {
+            return;
+        }
+        this.name = file.name;
+        this.saveName = file.name;
+        this.markClean();
+    }
+
+    // An example opens as a new program that Save As proposes to save under the example's name.
+    private async openExample(fileName: string, program: Uint8Array): Promise<void> {
+        await this.savePrompt();
+        if (!await this.readAccepted(program)) {
+            return;
+        }
+        this.name = newProgramName;
+        this.saveName = fileName;
+        this.markClean();
+    }
+
+    // The file's cells into the machine, or its refusal shown; false when it was refused.
+    private async readAccepted(data: Uint8Array): Promise<boolean> {
         const read = this.machine.readProgram(data);
         if ('refusal' in read) {
-            if (read.refusal !== tables.messages.refusedVersion) {
+            if (read.refusal !== this.machine.tables().messages.refusedVersion) {
                 await showMessage(applicationTitle, errorReportText(read.refusal));
-                return;
+                return false;
             }
             await showMessage(applicationTitle, read.refusal);
             // The refused file changed no cell, so this asks again when the program is still
             // unsaved.
             await this.newProgram();
-            return;
+            return false;
         }
         read.cells.forEach((text, i) => this.machine.setCell(i, text));
-        this.name = file.name;
-        this.saveName = file.name;
-        this.markClean();
+        return true;
     }
 
     private save(): void {
@@ -322,8 +345,13 @@ class Menu {
         this.list.append(line);
     }
 
+    close(): void {
+        this.show(false);
+    }
+
+    // The menu's own items, without those of a submenu in it.
     private items(): HTMLButtonElement[] {
-        return [...this.list.querySelectorAll<HTMLButtonElement>('button:not(:disabled)')];
+        return [...this.list.querySelectorAll<HTMLButtonElement>(':scope > button:not(:disabled)')];
     }
 
     private show(open: boolean, moveFocus = true): void {

@@ -73,6 +73,7 @@ class Page {
         for (const item of diagram.items) {
             this.drawItem(item, picture, root);
         }
+        const cellExits = new MenuCellExits(menubar, () => this.checkCells());
         this.tables.cells.forEach((cell, i) => {
             const input = document.createElement('input');
             input.id = cell.key;
@@ -90,12 +91,17 @@ class Page {
                 }
             });
             input.addEventListener('input', () => this.tips.show(input, input.value, 'cell'));
-            input.addEventListener('blur', () => this.checkCells());
+            input.addEventListener('blur', (event) => {
+                if (!cellExits.intoMenu(input, event)) {
+                    this.checkCells();
+                }
+            });
             input.addEventListener('keydown', (event) => {
                 if (event.key === 'Enter') {
                     this.checkCells();
                 }
             });
+            limitCell(input);
             root.append(input);
             this.cells.push(input);
         });
@@ -106,6 +112,7 @@ class Page {
         this.stepButton.addEventListener('click', () => void this.start(true));
         this.files = new ProgramFiles(machine, this, menubar);
         this.trace = new TracePanel(machine, this.tables, root);
+        addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
     }
 

@@ -58,11 +58,13 @@ test('the File menu has the desktop\'s items, reached by click and by keys', asy
     const {page, errors} = await openPage(browser);
     assert.equal(await page.$eval('#File1', (e) => e.textContent), 'File');
     await page.click('#File1');
-    const items = await page.$$eval('#File1 + [role="menu"] > *',
+    // The examples' submenu is tested with the cells' rules.
+    const items = await page.$$eval('#File1 + [role="menu"] > :not([role="menu"])',
         (list) => list.map((e) => [e.id, e.textContent, e.getAttribute('role')]));
     assert.deepEqual(items, [
         ['New1', 'New Program', 'menuitem'], ['N3', '', 'separator'],
-        ['Open1', 'Open Program...', 'menuitem'], ['N2', '', 'separator'],
+        ['Open1', 'Open Program...', 'menuitem'], ['OpenExample1', 'Open Example', 'menuitem'],
+        ['N2', '', 'separator'],
         ['Save1', 'Save Program', 'menuitem'], ['SaveAs1', 'Save Program As ...', 'menuitem'],
     ]);
     await page.keyboard.press('Escape');
