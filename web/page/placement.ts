@@ -73,9 +73,9 @@ function placeBeside(owner: Box, size: {width: number; height: number}, area: Bo
 function placeDialogsBeside(owner: HTMLElement): void {
     const place = (dialog: HTMLDialogElement) => {
         // Measured where the browser puts it, at the size its texts take there.
-        dialog.style.removeProperty('inset');
-        dialog.style.removeProperty('margin');
-        dialog.style.removeProperty('width');
+        for (const property of ['inset', 'margin', 'width', 'max-width', 'box-sizing']) {
+            dialog.style.removeProperty(property);
+        }
         const shown = dialog.getBoundingClientRect();
         const viewport = document.documentElement;
         const area = {left: 0, top: 0, width: viewport.clientWidth, height: viewport.clientHeight};
@@ -83,8 +83,10 @@ function placeDialogsBeside(owner: HTMLElement): void {
         const corner = placeBeside({left: ownerBox.left, top: ownerBox.top,
             width: ownerBox.width, height: ownerBox.height},
         {width: Math.ceil(shown.width), height: Math.ceil(shown.height)}, area);
+        // At the size measured: where it stands, the browser would fit it to the room left.
         dialog.style.boxSizing = 'border-box';
         dialog.style.width = `${Math.ceil(shown.width)}px`;
+        dialog.style.maxWidth = 'none';
         dialog.style.margin = '0';
         dialog.style.inset = `${corner.top}px auto auto ${corner.left}px`;
     };
