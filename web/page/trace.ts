@@ -48,13 +48,15 @@ function element<K extends keyof HTMLElementTagNameMap>(name: K, text = '',
     return made;
 }
 
-// One run in the table: its rows as far as they have come, and what marks their changes.
+// One run in the table: its rows as far as they have come, what marks their changes, and the
+// table's rows drawn of it so far.
 interface PanelRun {
     stepping: boolean;
     // The registers as the run found them, by register, as the trace keeps texts: the first
     // row's texts are marked against them.
     before: string[];
     rows: TraceRowData[];
+    summary: string | null; // how it ended, once it has
     heading: HTMLTableRowElement;
     shown: HTMLTableRowElement[];
     end: HTMLTableRowElement | null;
@@ -122,6 +124,7 @@ class TracePanel {
     // View > Trace: the panel shown, and the focus in it.
     open(): void {
         this.panel.hidden = false;
+        this.draw();
         this.panel.focus();
     }
 
@@ -131,17 +134,16 @@ class TracePanel {
         const before = this.tables.registers.map((_, r) =>
             latin1(this.machine.traceText(this.machine.reg(r))));
         const heading = this.acrossRow('', 'run', true);
-        this.runs.push({stepping, before, rows: [], heading, shown: [], end: null});
+        this.runs.push({stepping, before, rows: [], summary: null, heading, shown: [], end: null});
         while (this.runs.length > this.tables.traceRunLimit) {
             const gone = this.runs.shift() as PanelRun;
             for (const row of [gone.heading, ...gone.shown, gone.end]) {
                 row?.remove();
             }
         }
-        this.body.append(heading);
-        this.numberRuns();
         this.running = true;
         this.enableCommands();
+        this.draw();
     }
 
     // The rows of the run going on that have ended so far: a Step run's come before each of
@@ -159,7 +161,7 @@ class TracePanel {
 
     private follow(ended: boolean): void {
         const run = this.runs[this.runs.length - 1];
-        if (run === undefined || run.end !== null) {
+        if (run === undefined || run.summary !== null) {
             return;
         }
         const data = (JSON.parse(new TextDecoder().decode(this.machine.latestTrace())) as
@@ -167,22 +169,41 @@ class TracePanel {
         if (data === undefined) {
             return;
         }
-        const added: HTMLTableRowElement[] = [];
-        for (let i = run.rows.length; i < data.rows.length; ++i) {
-            run.rows.push(data.rows[i]);
-            const row = element('tr');
-            for (let column = 0; column < this.columns.length; ++column) {
-                row.append(element('td'));
-            }
-            this.showRow(run, i, row);
-            run.shown.push(row);
-            added.push(row);
-        }
+        run.rows.push(...data.rows.slice(run.rows.length));
         if (ended) {
-            run.end = this.acrossRow(data.summary, 'end', false);
-            added.push(run.end);
+            run.summary = data.summary;
         }
+        this.draw();
+    }
+
+    // The table's rows for what has come since they were last drawn. A hidden panel draws
+    // nothing, which keeps a Run's cost down to its diagram until the table is looked at.
+    private draw(): void {
+        if (this.panel.hidden) {
+            return;
+        }
+        const added: HTMLTableRowElement[] = [];
+        for (const run of this.runs) {
+            if (!run.heading.isConnected) {
+                added.push(run.heading);
+            }
+            for (let i = run.shown.length; i < run.rows.length; ++i) {
+                const row = element('tr');
+                for (let column = 0; column < this.columns.length; ++column) {
+                    row.append(element('td'));
+                }
+                this.showRow(run, i, row);
+                run.shown.push(row);
+                added.push(row);
+            }
+            if (run.summary !== null && run.end === null) {
+                run.end = this.acrossRow(run.summary, 'end', false);
+                added.push(run.end);
+            }
+        }
+        // Only the newest runs can have rows still to draw, so they all go after the others.
         this.body.append(...added);
+        this.numberRuns();
         this.selection.rowsChanged();
     }
 

@@ -220,6 +220,8 @@ test('the panel keeps the newest 100 runs, numbered from 1, and exports those', 
     const {page, errors} = await openPage(browser);
     const downloads = await watchDownloads(cdp, page);
     await openProgram(page, path.join(source, 'examples/ADD.KXP'));
+    await page.click('#View1 > button');
+    await page.click('#Trace1');
     await page.click('#stepbtn');
     for (let i = 0; i < 4; ++i) {
         await page.waitForSelector('dialog[open]');
@@ -235,8 +237,6 @@ test('the panel keeps the newest 100 runs, numbered from 1, and exports those', 
     }
     assert.deepEqual(await headings(), [...Array(100).keys()].map((i) => `Run ${i + 1}`));
     assert.equal(await page.$$eval('#traceTable tbody tr', (rows) => rows.length), 100 * 6);
-    await page.click('#View1 > button');
-    await page.click('#Trace1');
     await page.click('#exportcsv');
     const csv = (await downloads.next()).bytes.toString('utf8').trimEnd().split(/\r?\n/u);
     assert.equal(csv.length, 1 + 100 * 5);
