@@ -48,6 +48,9 @@ function element<K extends keyof HTMLElementTagNameMap>(name: K, text = '',
     return made;
 }
 
+// The room a column keeps beside its text: its padding and border.
+const columnPadding = 10;
+
 // One run in the table: its rows as far as they have come, what marks their changes, and the
 // table's rows drawn of it so far.
 interface PanelRun {
@@ -74,6 +77,7 @@ class TracePanel {
     private readonly body: HTMLTableSectionElement;
     private readonly commands: HTMLButtonElement[] = [];
     private readonly decimal: HTMLInputElement;
+    private readonly widths: HTMLTableColElement;
     private readonly columns: TraceColumn[];
     private runs: PanelRun[] = [];
     private running = false;
@@ -111,12 +115,17 @@ class TracePanel {
         for (const column of this.columns) {
             head.append(element('th', column.heading, {scope: 'col'}));
         }
-        table.append(element('thead'));
+        this.widths = element('colgroup');
+        for (const _ of this.columns) {
+            this.widths.append(element('col'));
+        }
+        table.append(this.widths, element('thead'));
         (table.tHead as HTMLTableSectionElement).append(head);
         this.body = element('tbody');
         table.append(this.body);
         this.panel.append(table);
         this.selection = new TraceSelection(this.body, () => this.copiedText());
+        this.setColumnWidths();
         after.after(this.panel);
         this.enableCommands();
     }
@@ -258,9 +267,29 @@ class TracePanel {
 
     // The texts again, once Decimal is switched.
     private showTexts(): void {
+        this.setColumnWidths();
         for (const run of this.runs) {
             run.shown.forEach((row, i) => this.showRow(run, i, row));
         }
+    }
+
+    // Columns as wide as a word (with its value under Decimal), the heading's width at least, as
+    // the desktop's: the table then lays out a new row alone, and a longer text is cut short
+    // (its tooltip reads it whole).
+    private setColumnWidths(): void {
+        const word = this.word('00000000') + (this.decimal.checked ? '00' : '');
+        const samples: Record<TraceColumn['kind'], string> = {step: '00000', cell: '0000',
+            register: word, instruction: 'JUMPFULL',
+            changed: latin1(this.machine.changedText(0, bytes(word), bytes(word)))};
+        let total = 0;
+        this.columns.forEach((column, c) => {
+            const characters = Math.max(samples[column.kind].length, column.heading.length);
+            (this.widths.children[c] as HTMLElement).style.width =
+                `calc(${characters}ch + ${columnPadding}px)`;
+            total += characters;
+        });
+        (this.widths.parentElement as HTMLElement).style.width =
+            `calc(${total}ch + ${this.columns.length * columnPadding}px)`;
     }
 
     private reading(key: string, read: () => Uint8Array): string {
