@@ -191,30 +191,44 @@ for (const program of programs) {
     });
 }
 
-test('the adding program\'s changed texts are marked bold in the desktop\'s colour', async () => {
-    const {page} = await openPage(browser);
-    await openProgram(page, path.join(source, 'examples/ADD.KXP'));
-    await page.click('#runbtn');
-    await page.waitForFunction(() => !document.querySelector('#runbtn').disabled);
-    await page.click('#View1 > button');
-    await page.click('#Trace1');
-    await page.click('#decimal');
-    const looks = await page.$$eval('#traceTable tbody tr:nth-child(4) td', (cells) =>
-        cells.map((cell) => {
-            const style = getComputedStyle(cell);
-            return [cell.textContent, style.fontWeight, style.color];
-        }));
-    const [r, g, b] = tables.diagram.colours.traceChangeOnLight;
-    const marked = `rgb(${r}, ${g}, ${b})`;
-    const plain = 'rgb(0, 0, 0)';
-    assert.deepEqual(looks, [['3', '400', plain], ['0010', '400', plain],
-        ['00100101 (37)', '700', marked], ['STORE', '400', plain],
-        ['00000011 (3)', '700', marked], ['00000101 (5)', '700', marked],
-        ['00100101 (37)', '700', marked], ['00000111 (7)', '700', marked],
-        ['00000010 (2)', '700', marked], ['00000111 (7)', '400', plain],
-        ['00000100 (4)', '400', plain], ['0101: 00000000 (0) -> 00000111 (7)', '700', marked]]);
-    await page.close();
-});
+// The table's plain text and its base under each colour scheme, and the core's colour of a
+// marked text on that base.
+const schemes = [
+    {scheme: 'light', plain: 'rgb(0, 0, 0)', base: 'rgb(255, 255, 255)',
+        marked: tables.diagram.colours.traceChangeOnLight},
+    {scheme: 'dark', plain: 'rgb(232, 232, 232)', base: 'rgb(30, 30, 30)',
+        marked: tables.diagram.colours.traceChangeOnDark},
+];
+
+for (const {scheme, plain, base, marked: [r, g, b]} of schemes) {
+    test(`under the ${scheme} colour scheme the adding program's changed texts are marked bold ` +
+        'in the desktop\'s colour for that base', async () => {
+        const {page} = await openPage(browser);
+        await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
+        await openProgram(page, path.join(source, 'examples/ADD.KXP'));
+        await page.click('#runbtn');
+        await page.waitForFunction(() => !document.querySelector('#runbtn').disabled);
+        await page.click('#View1 > button');
+        await page.click('#Trace1');
+        await page.click('#decimal');
+        assert.equal(await page.$eval('#traceTable', (e) => getComputedStyle(e).backgroundColor),
+            base);
+        const looks = await page.$$eval('#traceTable tbody tr:nth-child(4) td', (cells) =>
+            cells.map((cell) => {
+                const style = getComputedStyle(cell);
+                return [cell.textContent, style.fontWeight, style.color];
+            }));
+        const marked = `rgb(${r}, ${g}, ${b})`;
+        assert.deepEqual(looks, [['3', '400', plain], ['0010', '400', plain],
+            ['00100101 (37)', '700', marked], ['STORE', '400', plain],
+            ['00000011 (3)', '700', marked], ['00000101 (5)', '700', marked],
+            ['00100101 (37)', '700', marked], ['00000111 (7)', '700', marked],
+            ['00000010 (2)', '700', marked], ['00000111 (7)', '400', plain],
+            ['00000100 (4)', '400', plain],
+            ['0101: 00000000 (0) -> 00000111 (7)', '700', marked]]);
+        await page.close();
+    });
+}
 
 test('the panel keeps the newest 100 runs, numbered from 1, and exports those', async () => {
     const {page, errors} = await openPage(browser);
