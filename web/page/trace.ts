@@ -116,9 +116,7 @@ class TracePanel {
             head.append(element('th', column.heading, {scope: 'col'}));
         }
         this.widths = element('colgroup');
-        for (const _ of this.columns) {
-            this.widths.append(element('col'));
-        }
+        this.widths.append(...this.columns.map(() => element('col')));
         table.append(this.widths, element('thead'));
         (table.tHead as HTMLTableSectionElement).append(head);
         this.body = element('tbody');

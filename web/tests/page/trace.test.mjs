@@ -1,8 +1,9 @@
 // The Trace panel as the desktop's Trace window behaves: a Step run's rows come as each
 // instruction ends, before the next message; every text changed against the row before is
-// marked; Decimal shows each word with its value; each register's cell reads as its tooltip
-// does; the newest 100 runs are kept; Ctrl+C copies the selected rows. The rows are
-// kestrix-check trace's of the same program file, the wording the core's.
+// marked, in the colour for the table's base under either colour scheme; Decimal shows each
+// word with its value; each register's cell reads as its tooltip does; the newest 100 runs are
+// kept; Ctrl+C copies the selected rows. The rows are kestrix-check trace's of the same program
+// file, the wording the core's.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
