@@ -37,6 +37,10 @@ inline constexpr std::size_t traceTextLimit = longTextLimit;
 // A text as a trace keeps it: itself, or cut down as traceTextLimit says.
 std::string traceText(std::string_view text);
 
+// The runs a trace table holds, the newest: the window's and the page's alike, and what their
+// exports write.
+inline constexpr std::size_t traceRunLimit = 100;
+
 // A whole run: its rows and how it ended.
 //
 // The window records every Run, so a row is kept compactly: each of its texts is a word in

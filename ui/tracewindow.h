@@ -25,7 +25,7 @@ class TraceTable : public QAbstractItemModel {
     Q_OBJECT
 
 public:
-    static constexpr int runLimit = 100;
+    static constexpr int runLimit = static_cast<int>(traceRunLimit);
     enum Column { step, cell, cir, instruction, pc, mar, mrb, mwb, cu, accu1, accu2, changed };
     static constexpr int columns = changed + 1;
     // True for a text that changed against the row before (for the first row of a run, against

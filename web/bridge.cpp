@@ -20,6 +20,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,12 @@ using namespace kestrix;
 struct Session {
     MachineState state;
     ProgramCells program;                  // the cells of the last program file read
-    std::vector<TraceRun> runs;            // every run recorded since the last clear
+    std::vector<TraceRun> runs;            // the newest traceRunLimit since the last clear
     RunResult result;                      // of the last run
     std::array<bool, cellCount> changed{}; // the cells the last run's stores changed
     std::string out;                       // the last text asked for
+    // While a run goes on, its recorder, whose rows the page shows as they come.
+    const TraceRecorder* recording = nullptr;
 };
 
 // Step messages go to the page's Module.showstep(bytes), whose promise the run awaits: ASYNCIFY
@@ -130,7 +133,8 @@ std::string tablesJson() {
     out += ",";
     appendName(out, "refusedVersion", refusedVersionMessage);
     // The page reads no more of a chosen file than the reader holds, and one byte over it.
-    out += "},\"programFileCapacity\":" + std::to_string(programFileCapacity) +
+    out += "},\"traceRunLimit\":" + std::to_string(traceRunLimit);
+    out += ",\"programFileCapacity\":" + std::to_string(programFileCapacity) +
            ",\"diagram\":{\"clientSize\":[" + std::to_string(clientSize.width) + "," +
            std::to_string(clientSize.height) + "],\"runButton\":";
     appendRect(out, runButtonRect);
@@ -146,6 +150,10 @@ std::string tablesJson() {
     appendColour(out, unitTextColour);
     out += ",\"pathGap\":";
     appendColour(out, pathGapColour);
+    out += ",\"traceChangeOnLight\":";
+    appendColour(out, traceChangeOnLight);
+    out += ",\"traceChangeOnDark\":";
+    appendColour(out, traceChangeOnDark);
     out += "},\"paths\":{";
     constexpr std::array<PathKind, 3> paths{PathKind::data, PathKind::address, PathKind::control};
     for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -186,13 +194,31 @@ std::string tablesJson() {
     return out + "]}";
 }
 
-// One run, recorded for the trace, its cell changes noted as the window notes them.
+// The recorder of the run going on, shown to the page while the run lasts.
+class Recording {
+public:
+    Recording(Session& s, const TraceRecorder& recorder) : s_(s) { s_.recording = &recorder; }
+    ~Recording() { s_.recording = nullptr; }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+private:
+    Session& s_;
+};
+
+// One run, recorded for the trace, its cell changes noted as the window notes them. The oldest
+// runs go first, as the window's table lets them go, so that the page's table and its exports
+// hold the same runs.
 int runSession(Session& s, bool stepmode) {
     s.changed = {};
+    if (s.runs.size() >= traceRunLimit) {
+        s.runs.erase(s.runs.begin(), s.runs.end() - static_cast<std::ptrdiff_t>(traceRunLimit - 1));
+    }
     const MachineState::Subscription watch =
         s.state.onCellChanged([&s](int cell) { s.changed[static_cast<std::size_t>(cell)] = true; });
     PageFrontEnd frontEnd(stepmode);
     TraceRecorder recorder(s.state);
+    const Recording recording(s, recorder);
     s.result = run(s.state, frontEnd, &recorder);
     recorder.finish(s.result);
     s.runs.push_back(recorder.take());
@@ -286,6 +312,19 @@ EMSCRIPTEN_KEEPALIVE void kx_trace_clear(Session* s) {
 EMSCRIPTEN_KEEPALIVE int kx_trace_runs(Session* s) {
     return static_cast<int>(s->runs.size());
 }
+// The run going on, its rows so far (a Step run's table grows at each message), else the last
+// run recorded, as JSON: the one run the page's table has still to show.
+EMSCRIPTEN_KEEPALIVE void kx_trace_latest(Session* s) {
+    if (s->recording != nullptr) {
+        s->out = writeTrace(std::span(&s->recording->current(), 1), TraceFormat::json);
+    } else {
+        s->out = writeTrace(std::span(s->runs).last(s->runs.empty() ? 0 : 1), TraceFormat::json);
+    }
+}
+// A register's text as the trace keeps it, to compare a run's first row with.
+EMSCRIPTEN_KEEPALIVE void kx_trace_text(Session* s, const char* data, std::size_t size) {
+    s->out = traceText(bytes(data, size));
+}
 
 // The tooltip of a field (a WordField) showing the given text, in machine bytes.
 EMSCRIPTEN_KEEPALIVE void kx_word_tip(Session* s, const char* data, std::size_t size, int field) {
@@ -295,6 +334,10 @@ EMSCRIPTEN_KEEPALIVE void kx_word_tip(Session* s, const char* data, std::size_t 
 // A text as a trace row shows it ("(empty)" for none), and a cell's change as its row shows it.
 EMSCRIPTEN_KEEPALIVE void kx_shown_text(Session* s, const char* data, std::size_t size) {
     s->out = shownText(bytes(data, size));
+}
+// A text as the Decimal table shows it: "00000101 (5)".
+EMSCRIPTEN_KEEPALIVE void kx_with_value(Session* s, const char* data, std::size_t size) {
+    s->out = withValue(bytes(data, size));
 }
 EMSCRIPTEN_KEEPALIVE void kx_changed_text(Session* s, int cell, const char* oldData,
                                           std::size_t oldSize, const char* newData,

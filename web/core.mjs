@@ -156,6 +156,16 @@ export class Machine {
     get traceRuns() {
         return this.#core._kx_trace_runs(this.#session);
     }
+    // The run going on with its rows so far, else the last run, as the trace's JSON bytes.
+    latestTrace() {
+        this.#core._kx_trace_latest(this.#session);
+        return this.#out();
+    }
+    // A register's text as the trace keeps it, in machine bytes.
+    traceText(text) {
+        this.#withBytes(text, (s, d, n) => this.#core._kx_trace_text(s, d, n));
+        return this.#out();
+    }
 
     // The tooltip of a field ('cell', 'instruction' or 'number') showing text, in machine bytes.
     wordTip(text, field) {
@@ -167,6 +177,11 @@ export class Machine {
     // A text as a trace row shows it, and a cell's change as its row shows it, in machine bytes.
     shownText(text) {
         this.#withBytes(text, (s, d, n) => this.#core._kx_shown_text(s, d, n));
+        return this.#out();
+    }
+    // A text with its value, as the Decimal trace shows it, in machine bytes.
+    withValue(text) {
+        this.#withBytes(text, (s, d, n) => this.#core._kx_with_value(s, d, n));
         return this.#out();
     }
     changedText(cell, oldText, newText) {

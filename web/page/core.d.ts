@@ -41,12 +41,14 @@ interface Tables {
     endings: {word: string; sentence: string; showsMessage: boolean}[];
     messages: {divisionByZero: string; infiniteIteration: string; outOfRange: string;
         refusedVersion: string};
+    traceRunLimit: number;
     programFileCapacity: number;
     diagram: {
         clientSize: [number, number];
         runButton: Rect4;
         stepButton: Rect4;
-        colours: {unit: Rgb; crashed: Rgb; outline: Rgb; unitText: Rgb; pathGap: Rgb};
+        colours: {unit: Rgb; crashed: Rgb; outline: Rgb; unitText: Rgb; pathGap: Rgb;
+            traceChangeOnLight: Rgb; traceChangeOnDark: Rgb};
         paths: {data: PathData; address: PathData; control: PathData};
         items: DiagramItemData[];
     };
@@ -67,6 +69,9 @@ declare class Machine {
     trace(format: TraceFormatName): Uint8Array;
     clearTrace(): void;
     readonly traceRuns: number;
+    latestTrace(): Uint8Array;
+    traceText(text: Uint8Array): Uint8Array;
+    withValue(text: Uint8Array): Uint8Array;
     shownText(text: Uint8Array): Uint8Array;
     changedText(cell: number, oldText: Uint8Array, newText: Uint8Array): Uint8Array;
 }

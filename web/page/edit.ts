@@ -9,18 +9,19 @@ function heldInProgramFile(text: string): string {
     return text.replace(/[^\u0000-\u00ff]/gu, '');
 }
 
-// The selection goes, then what fits of `insertion` takes its place; the cell tells its listeners
-// (the tooltip) of the change as typing would.
+// The selection goes, then what fits of `insertion` takes its place. The browser's own editing
+// commands do it, so that Ctrl+Z takes the change back (and the browser's redo brings it again)
+// and the cell tells its listeners (the tooltip) of it as typing would.
 function insertLimited(cell: HTMLInputElement, insertion: string): void {
     const start = cell.selectionStart ?? cell.value.length;
     const end = cell.selectionEnd ?? start;
     const kept = cell.value.length - (end - start);
     const fitting = insertion.slice(0, Math.max(0, cellLimit - kept));
-    if (fitting === '' && start === end) {
-        return;
+    if (fitting !== '') {
+        document.execCommand('insertText', false, fitting);
+    } else if (start !== end) {
+        document.execCommand('delete');
     }
-    cell.setRangeText(fitting, start, end, 'end');
-    cell.dispatchEvent(new Event('input', {bubbles: true}));
 }
 
 // A single-line cell pastes only the first line of a text of several lines.

@@ -114,6 +114,7 @@ class Page {
         this.trace = new TracePanel(machine, this.tables, root);
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
+        placeDialogsBeside(root);
     }
 
     private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {
@@ -197,17 +198,19 @@ class Page {
         }
         this.runButton.disabled = true;
         this.files.setRunning(true);
+        this.trace.runBegins(stepping);
         let result: RunResultData;
         try {
             result = stepping
                 ? await this.machine.stepRun(async (message) => {
                     this.showFields();
+                    this.trace.rowsSoFar();
                     await showMessage(applicationTitle, latin1(message));
                 })
                 : this.machine.run();
         } finally {
             this.showFields();
-            this.trace.runEnded(stepping);
+            this.trace.runEnded();
             this.stepButton.disabled = false;
             this.runButton.disabled = false;
             this.files.setRunning(false);

@@ -1,6 +1,8 @@
 // The Trace panel: the trace table of every Run and Step since it was last cleared, drawn from
 // the core's trace in JSON, with Clear and Export. An export is the core's writer's bytes, so it
-// equals kestrix-check trace of the same program.
+// equals kestrix-check trace of the same program. As the desktop's Trace window: a Step run's
+// rows come as each instruction ends, a changed text is marked, Decimal shows each word with its
+// value, the newest runs up to the core's limit are kept, and Ctrl+C copies the selected rows.
 
 interface TraceRowData {
     step: number;
@@ -46,56 +48,178 @@ function element<K extends keyof HTMLElementTagNameMap>(name: K, text = '',
     return made;
 }
 
+// The room a column keeps beside its text: its padding and border.
+const columnPadding = 10;
+
+// One run in the table: its rows as far as they have come, what marks their changes, and the
+// table's rows drawn of it so far.
+interface PanelRun {
+    stepping: boolean;
+    // The registers as the run found them, by register, as the trace keeps texts: the first
+    // row's texts are marked against them.
+    before: string[];
+    rows: TraceRowData[];
+    summary: string | null; // how it ended, once it has
+    heading: HTMLTableRowElement;
+    shown: HTMLTableRowElement[];
+    end: HTMLTableRowElement | null;
+}
+
+// A column of the table: its heading, what it shows, and for a register's column the register.
+interface TraceColumn {
+    heading: string;
+    kind: 'step' | 'cell' | 'register' | 'instruction' | 'changed';
+    reg: number;
+}
+
 class TracePanel {
     private readonly panel: HTMLElement;
     private readonly body: HTMLTableSectionElement;
     private readonly commands: HTMLButtonElement[] = [];
-    // Whether each run since the clear was a Step run: its heading says so.
-    private stepping: boolean[] = [];
+    private readonly decimal: HTMLInputElement;
+    private readonly widths: HTMLTableColElement;
+    private readonly columns: TraceColumn[];
+    private runs: PanelRun[] = [];
+    private running = false;
+    private readonly selection: TraceSelection;
+    // The core's readings of a text, kept: a run repeats the same few words.
+    private readonly readings = new Map<string, string>();
 
     constructor(private readonly machine: Machine, private readonly tables: Tables,
         after: HTMLElement) {
+        this.columns = this.tableColumns();
         this.panel = element('section', '', {id: 'trace', 'aria-labelledby': 'trace-title',
             tabindex: '-1'});
         this.panel.hidden = true;
         this.panel.append(element('h2', 'Trace', {id: 'trace-title'}));
         const bar = element('div', '', {class: 'commands'});
+        this.decimal = element('input', '', {id: 'decimal', type: 'checkbox'});
+        this.decimal.addEventListener('change', () => this.showTexts());
+        const label = element('label');
+        label.append(this.decimal, ' Decimal');
+        bar.append(label);
         bar.append(this.command('clearbtn', 'Clear', () => this.clear()));
         for (const {id, caption, format, suffix, type} of traceExports) {
             bar.append(this.command(id, caption, () =>
                 downloadBytes(`trace.${suffix}`, this.machine.trace(format), type)));
         }
         this.panel.append(bar);
-        const table = element('table', '', {id: 'traceTable'});
+        const table = element('table', '', {id: 'traceTable', role: 'grid',
+            'aria-multiselectable': 'true', 'aria-readonly': 'true',
+            'aria-labelledby': 'trace-title'});
+        const [light, dark] = [tables.diagram.colours.traceChangeOnLight,
+            tables.diagram.colours.traceChangeOnDark];
+        table.style.setProperty('--changed-on-light', rgb(light));
+        table.style.setProperty('--changed-on-dark', rgb(dark));
         const head = element('tr');
-        for (const heading of this.headings()) {
-            head.append(element('th', heading, {scope: 'col'}));
+        for (const column of this.columns) {
+            head.append(element('th', column.heading, {scope: 'col'}));
         }
-        table.append(element('thead'));
+        this.widths = element('colgroup');
+        this.widths.append(...this.columns.map(() => element('col')));
+        table.append(this.widths, element('thead'));
         (table.tHead as HTMLTableSectionElement).append(head);
         this.body = element('tbody');
         table.append(this.body);
         this.panel.append(table);
+        this.selection = new TraceSelection(this.body, () => this.copiedText());
+        this.setColumnWidths();
         after.after(this.panel);
-        this.show();
+        this.enableCommands();
     }
 
     // View > Trace: the panel shown, and the focus in it.
     open(): void {
         this.panel.hidden = false;
+        this.draw();
         this.panel.focus();
     }
 
-    // A run has ended: the table shows it too.
-    runEnded(stepping: boolean): void {
-        this.stepping.push(stepping);
-        this.show();
+    // A run begins: its heading comes, and the oldest run goes beyond the core's limit, as the
+    // core lets it go from the trace it exports.
+    runBegins(stepping: boolean): void {
+        const before = this.tables.registers.map((_, r) =>
+            latin1(this.machine.traceText(this.machine.reg(r))));
+        const heading = this.acrossRow('', 'run', true);
+        this.runs.push({stepping, before, rows: [], summary: null, heading, shown: [], end: null});
+        while (this.runs.length > this.tables.traceRunLimit) {
+            const gone = this.runs.shift() as PanelRun;
+            for (const row of [gone.heading, ...gone.shown, gone.end]) {
+                row?.remove();
+            }
+        }
+        this.running = true;
+        this.enableCommands();
+        this.draw();
+    }
+
+    // The rows of the run going on that have ended so far: a Step run's come before each of
+    // its messages.
+    rowsSoFar(): void {
+        this.follow(false);
+    }
+
+    // The run has ended: its last rows and the sentence of how it ended.
+    runEnded(): void {
+        this.follow(true);
+        this.running = false;
+        this.enableCommands();
+    }
+
+    private follow(ended: boolean): void {
+        const run = this.runs[this.runs.length - 1];
+        if (run === undefined || run.summary !== null) {
+            return;
+        }
+        const data = (JSON.parse(new TextDecoder().decode(this.machine.latestTrace())) as
+            {runs: TraceRunData[]}).runs[0];
+        if (data === undefined) {
+            return;
+        }
+        run.rows.push(...data.rows.slice(run.rows.length));
+        if (ended) {
+            run.summary = data.summary;
+        }
+        this.draw();
+    }
+
+    // The table's rows for what has come since they were last drawn. A hidden panel draws
+    // nothing, which keeps a Run's cost down to its diagram until the table is looked at.
+    private draw(): void {
+        if (this.panel.hidden) {
+            return;
+        }
+        const added: HTMLTableRowElement[] = [];
+        for (const run of this.runs) {
+            if (!run.heading.isConnected) {
+                added.push(run.heading);
+            }
+            for (let i = run.shown.length; i < run.rows.length; ++i) {
+                const row = element('tr');
+                for (let column = 0; column < this.columns.length; ++column) {
+                    row.append(element('td'));
+                }
+                this.showRow(run, i, row);
+                run.shown.push(row);
+                added.push(row);
+            }
+            if (run.summary !== null && run.end === null) {
+                run.end = this.acrossRow(run.summary, 'end', false);
+                added.push(run.end);
+            }
+        }
+        // Only the newest runs can have rows still to draw, so they all go after the others.
+        this.body.append(...added);
+        this.numberRuns();
+        this.selection.rowsChanged();
     }
 
     private clear(): void {
         this.machine.clearTrace();
-        this.stepping = [];
-        this.show();
+        this.runs = [];
+        this.body.replaceChildren();
+        this.selection.rowsChanged();
+        this.enableCommands();
     }
 
     private command(id: string, caption: string, act: () => void): HTMLButtonElement {
@@ -105,48 +229,145 @@ class TracePanel {
         return button;
     }
 
-    // The desktop's columns: the registers in the trace's order after the instruction.
-    private headings(): string[] {
-        const labels = this.tables.traceOrder.map((r) => this.tables.registers[r].label);
-        const cir = this.tables.registers.find((r) => r.key === 'cir')?.label ?? '';
-        return ['Step', 'Cell', cir, 'Instruction', ...labels, 'Cell changed'];
-    }
-
-    private shown(text: string): string {
-        return latin1(this.machine.shownText(bytes(text)));
-    }
-
-    private show(): void {
-        const runs = (JSON.parse(new TextDecoder().decode(this.machine.trace('json'))) as
-            {runs: TraceRunData[]}).runs;
-        const columns = this.headings().length;
-        const rows: HTMLTableRowElement[] = [];
-        const across = (text: string, className: string, heading: boolean) => {
-            const row = element('tr', '', {class: className});
-            row.append(element(heading ? 'th' : 'td', text, {colspan: String(columns)}));
-            rows.push(row);
-        };
-        for (const [i, run] of runs.entries()) {
-            across(`Run ${run.run}${this.stepping[i] ? ' (Step)' : ''}`, 'run', true);
-            for (const data of run.rows) {
-                const row = element('tr');
-                const cells = [String(data.step), this.tables.cells[data.cell].address,
-                    this.shown(data.cir), data.instruction,
-                    ...this.tables.traceOrder.map((r) =>
-                        this.shown(data.registers[this.tables.registers[r].key].text)),
-                    data.changed === null ? '' : latin1(this.machine.changedText(
-                        data.changed.cell, bytes(data.changed.old), bytes(data.changed.new)))];
-                for (const text of cells) {
-                    row.append(element('td', text));
-                }
-                rows.push(row);
-            }
-            across(run.summary, 'end', false);
-        }
-        this.body.replaceChildren(...rows);
+    // While a run goes on the table is the run's: nothing takes it away or writes it half done.
+    private enableCommands(): void {
         for (const button of this.commands) {
-            button.disabled = runs.length === 0;
+            button.disabled = this.running || this.runs.length === 0;
         }
+    }
+
+    // The desktop's columns: the registers in the trace's order after the instruction.
+    private tableColumns(): TraceColumn[] {
+        const cir = this.tables.registers.findIndex((r) => r.key === 'cir');
+        const register = (r: number): TraceColumn =>
+            ({heading: this.tables.registers[r].label, kind: 'register', reg: r});
+        return [{heading: 'Step', kind: 'step', reg: -1}, {heading: 'Cell', kind: 'cell', reg: -1},
+            register(cir), {heading: 'Instruction', kind: 'instruction', reg: -1},
+            ...this.tables.traceOrder.map(register),
+            {heading: 'Cell changed', kind: 'changed', reg: -1}];
+    }
+
+    // A run's heading or how it ended: one text across the table.
+    private acrossRow(text: string, className: string, heading: boolean): HTMLTableRowElement {
+        const row = element('tr', '', {class: className});
+        row.append(element(heading ? 'th' : 'td', text,
+            {colspan: String(this.columns.length), ...(heading ? {scope: 'row'} : {})}));
+        return row;
+    }
+
+    // Every run's heading says its place, as the exported tables number them.
+    private numberRuns(): void {
+        this.runs.forEach((run, i) => {
+            (run.heading.cells[0] as HTMLElement).textContent =
+                `Run ${i + 1}${run.stepping ? ' (Step)' : ''}`;
+        });
+    }
+
+    // The texts again, once Decimal is switched.
+    private showTexts(): void {
+        this.setColumnWidths();
+        for (const run of this.runs) {
+            run.shown.forEach((row, i) => this.showRow(run, i, row));
+        }
+    }
+
+    // Columns as wide as a word (with its value under Decimal), the heading's width at least, as
+    // the desktop's: the table then lays out a new row alone, and a longer text is cut short
+    // (its tooltip reads it whole).
+    private setColumnWidths(): void {
+        const word = this.word('00000000') + (this.decimal.checked ? '00' : '');
+        const samples: Record<TraceColumn['kind'], string> = {step: '00000', cell: '0000',
+            register: word, instruction: 'JUMPFULL',
+            changed: latin1(this.machine.changedText(0, bytes(word), bytes(word)))};
+        let total = 0;
+        this.columns.forEach((column, c) => {
+            const characters = Math.max(samples[column.kind].length, column.heading.length);
+            (this.widths.children[c] as HTMLElement).style.width =
+                `calc(${characters}ch + ${columnPadding}px)`;
+            total += characters;
+        });
+        (this.widths.parentElement as HTMLElement).style.width =
+            `calc(${total}ch + ${this.columns.length * columnPadding}px)`;
+    }
+
+    private reading(key: string, read: () => Uint8Array): string {
+        let text = this.readings.get(key);
+        if (text === undefined) {
+            text = latin1(read());
+            this.readings.set(key, text);
+        }
+        return text;
+    }
+
+    // A word as the table shows it: alone, or with its value under Decimal.
+    private word(text: string): string {
+        return this.decimal.checked
+            ? this.reading(`value\u0000${text}`, () => this.machine.withValue(bytes(text)))
+            : this.reading(`shown\u0000${text}`, () => this.machine.shownText(bytes(text)));
+    }
+
+    private tip(text: string, reg: number): string {
+        const field = this.tables.registers[reg].field;
+        return this.reading(`${field}\u0000${text}`,
+            () => this.machine.wordTip(bytes(text), field));
+    }
+
+    // A register's text in row i of the run.
+    private static registerText(run: PanelRun, i: number, reg: number, key: string): string {
+        const data = run.rows[i];
+        return key === 'cir' ? data.cir : data.registers[key].text;
+    }
+
+    // Row i's texts, each marked where it changed against the row before (the first row against
+    // the registers as the run found them), with the reading its tooltip and a screen reader give.
+    private showRow(run: PanelRun, i: number, row: HTMLTableRowElement): void {
+        const data = run.rows[i];
+        this.columns.forEach((column, c) => {
+            const cell = row.cells[c] as HTMLTableCellElement;
+            let text = '';
+            let changed = false;
+            let tip: string | null = null;
+            if (column.kind === 'register') {
+                const key = this.tables.registers[column.reg].key;
+                const kept = TracePanel.registerText(run, i, column.reg, key);
+                const earlier = i === 0 ? run.before[column.reg]
+                    : TracePanel.registerText(run, i - 1, column.reg, key);
+                text = this.word(kept);
+                changed = kept !== earlier;
+                tip = this.tip(kept, column.reg);
+            } else if (column.kind === 'step') {
+                text = String(data.step);
+            } else if (column.kind === 'cell') {
+                text = this.tables.cells[data.cell].address;
+            } else if (column.kind === 'instruction') {
+                text = data.instruction;
+            } else if (data.changed !== null) {
+                text = latin1(this.machine.changedText(data.changed.cell,
+                    bytes(this.word(data.changed.old)), bytes(this.word(data.changed.new))));
+                changed = true;
+            }
+            cell.textContent = text;
+            cell.classList.toggle('changed', changed);
+            const described = [...(changed ? ['changed'] : []), ...(tip === null ? [] : [tip])];
+            if (described.length > 0) {
+                cell.setAttribute('aria-description', described.join('\n'));
+            } else {
+                cell.removeAttribute('aria-description');
+            }
+            if (tip !== null) {
+                cell.title = tip;
+            }
+        });
+    }
+
+    // The selected rows as a spreadsheet takes them: the headings, then one line a row, the
+    // columns parted by tabs; a run's heading and how it ended are one text each.
+    private copiedText(): string {
+        const lines = [this.columns.map((c) => c.heading).join('\t')];
+        for (const row of this.selection.selected()) {
+            lines.push([...row.cells].map((cell) => cell.textContent ?? '').join('\t'));
+        }
+        return `${lines.join('\n')}\n`;
     }
 }
 

@@ -1,6 +1,7 @@
 // The cells' limit of eight characters by typing and pasting, also over a longer text that a
-// program file brought; Edit's Copy and Paste and the browser's own Ctrl+C and Ctrl+V in a cell;
-// File > Open Example with each bundled example.
+// program file brought; Ctrl+Z and the browser's redo of a paste or a typing past the limit;
+// Edit's Copy and Paste and the browser's own Ctrl+C and Ctrl+V in a cell; File > Open Example
+// with each bundled example.
 import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -133,6 +134,60 @@ for (const way of ways) {
             await way.paste(page);
             await page.waitForFunction(() => document.activeElement.id === 'm0');
             assert.equal(await cell(page), row.expected);
+            assert.deepEqual(errors, []);
+            await page.close();
+        });
+    }
+}
+
+// Ctrl+Z takes back a paste or a typing past the limit, and the browser's redo (Ctrl+Shift+Z,
+// Ctrl+Y) brings it again, each within the cell's rules.
+const undoing = [
+    {name: 'a Ctrl+V over a selection', text: '00000000', start: 2, length: 3, clipboard: '1111',
+        edit: (page) => shortcut(page, 'KeyV'), edited: '00111000'},
+    {name: 'an Edit > Paste cut to fit', text: '000', start: 1, length: 0, clipboard: '1111111',
+        edit: (page) => edit(page, 'Paste1'), edited: '01111100'},
+    {name: 'a paste into a longer text that only takes the selection away',
+        text: '0101010101010', start: 2, length: 3, clipboard: '111',
+        edit: (page) => shortcut(page, 'KeyV'), edited: '0110101010'},
+    {name: 'typing into a longer text that only takes the selection away',
+        text: '0101010101010', start: 2, length: 3, clipboard: '',
+        edit: (page) => page.keyboard.type('1'), edited: '0110101010'},
+    {name: 'typing over a selection of a longer text', text: '0101010101010', start: 0,
+        length: 6, clipboard: '', edit: (page) => page.keyboard.type('11'), edited: '10101010'},
+];
+const redos = [
+    {name: 'Ctrl+Shift+Z', redo: async (page) => {
+        await page.keyboard.down('Shift');
+        await shortcut(page, 'KeyZ');
+        await page.keyboard.up('Shift');
+    }},
+    {name: 'Ctrl+Y', redo: (page) => shortcut(page, 'KeyY')},
+];
+
+for (const row of undoing) {
+    for (const way of redos) {
+        test(`Ctrl+Z takes back ${row.name}, ${way.name} brings it again`, async () => {
+            const {page, errors} = await pageWithCell(row.text);
+            const tip = () => page.$eval('#m0',
+                (e) => [e.title, e.getAttribute('aria-description')]);
+            const tipBefore = await tip();
+            await setClipboard(page, row.clipboard);
+            await select(page, row.start, row.length);
+            await row.edit(page);
+            await page.waitForFunction(() => document.activeElement.id === 'm0');
+            assert.equal(await cell(page), row.edited);
+            const tipEdited = await tip();
+            await shortcut(page, 'KeyZ');
+            assert.equal(await cell(page), row.text);
+            assert.deepEqual(await tip(), tipBefore);
+            await way.redo(page);
+            assert.equal(await cell(page), row.edited);
+            assert.deepEqual(await tip(), tipEdited);
+            // Typing on keeps the limit of eight.
+            await page.keyboard.press('End');
+            await page.keyboard.type('0000000000');
+            assert.equal(await cell(page), row.edited);
             assert.deepEqual(errors, []);
             await page.close();
         });

@@ -1,6 +1,7 @@
-// How the page looks and reads: axe-core's rules on the page at start, with a message open and
-// with the Trace panel open; the diagram's texts under a light and a dark colour scheme; the
-// diagram's pixels at the desktop window tests' points (tests/ui/windowfixture.h).
+// How the page looks and reads: axe-core's rules on the page at start, with a message open,
+// with the Trace panel open and with its rows (one selected) beside a step message; the
+// diagram's texts under a light and a dark colour scheme; the diagram's pixels at the desktop
+// window tests' points (tests/ui/windowfixture.h).
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -38,6 +39,21 @@ const states = [
         await page.click('#View1 > button');
         await page.click('#Trace1');
         await page.waitForSelector('#trace:not([hidden])');
+    }},
+    {name: 'with a Run\'s rows in the Trace panel, one selected, Decimal on, and a Step run\'s ' +
+        'beside its message', reach: async (page) => {
+        await typeProgram(page, ['00000110', '00010111', '00100101', '11110000']);
+        await page.click('#runbtn');
+        await page.waitForFunction(() => !document.querySelector('#runbtn').disabled);
+        await page.click('#View1 > button');
+        await page.click('#Trace1');
+        await page.click('#decimal');
+        await page.click('#traceTable tbody tr:nth-child(2) td');
+        await page.click('#stepbtn');
+        await page.waitForSelector('dialog[open]');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.querySelectorAll('#traceTable tbody tr')
+            .length === 8);
     }},
 ];
 
