@@ -520,7 +520,14 @@ std::optional<std::vector<int>> parseSteps(std::string_view text) {
 std::vector<ProgramCells> pathVariants(const ProgramCells& program, int count,
                                        SeededRandom& random) {
     const TraceRun original = traceProgram(program);
-    const std::vector<int> inputs = inputCells(original);
+    // A cell the run also fetches is an instruction, whatever else it is: it stays.
+    const std::vector<int> instructions = instructionCells(original);
+    std::vector<int> inputs;
+    for (const int cell : inputCells(original)) {
+        if (!std::binary_search(instructions.begin(), instructions.end(), cell)) {
+            inputs.push_back(cell);
+        }
+    }
     if (inputs.empty()) {
         throw WorksheetError("the program reads no data cell, so no sheet can differ");
     }
@@ -529,10 +536,10 @@ std::vector<ProgramCells> pathVariants(const ProgramCells& program, int count,
     std::set<std::vector<int>> taken;
     for (int tries = 0; static_cast<int>(variants.size()) < count; ++tries) {
         if (tries == triesPerVariant * count) {
-            throw WorksheetError("only " + std::to_string(variants.size()) +
-                                 " sets of values keep the program's path through the cells, "
-                                 "not " +
-                                 std::to_string(count));
+            throw WorksheetError("the program's path through the cells allowed " +
+                                 std::to_string(variants.size()) +
+                                 (variants.size() == 1 ? " sheet" : " sheets") + " in " +
+                                 std::to_string(tries) + " tries, not " + std::to_string(count));
         }
         ProgramCells candidate = program;
         std::vector<int> values;
@@ -558,7 +565,7 @@ std::string writeWorksheet(const ProgramCells& program, const WorksheetOptions& 
     if (options.blanks == Blanks::rows && !options.blankSteps.empty() &&
         options.blankSteps.back() > static_cast<int>(first.run.size())) {
         throw WorksheetError("--blanks names step " + std::to_string(options.blankSteps.back()) +
-                             "; the run has " + std::to_string(first.run.size()));
+                             "; the run has " + std::to_string(first.run.size()) + " instructions");
     }
     SeededRandom random(options.seed);
     std::vector<Sheet> sheets;

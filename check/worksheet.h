@@ -59,7 +59,8 @@ private:
 // "1,3,5-7" as ascending steps, each once; nullopt when the text is not such a list.
 std::optional<std::vector<int>> parseSteps(std::string_view text);
 
-// count programs whose input cells (trace/exam.h) hold other values, all different, that keep
+// count programs whose data (the input cells of trace/exam.h that the run does not also fetch
+// as instructions) hold other values, all different, that keep
 // the program's path: each is run by the one cycle, and kept only when it fetches the same
 // cells in the same order and ends the same way. Throws WorksheetError when the program reads
 // no data or too few such values turn up.
