@@ -63,14 +63,19 @@ bool samePath(const TraceRun& a, const TraceRun& b) {
     return true;
 }
 
-// The values a sheet's data take: up to twice the largest the teacher gave (at least 15), so
-// that the sheets are on the teacher's scale.
-std::uint64_t valueRange(const ProgramCells& program, const std::vector<int>& inputs) {
+// Tries before the values' range doubles.
+constexpr int triesPerRange = 500;
+
+// The values a sheet's data take: first up to twice the largest the teacher gave (at least 15),
+// so that the sheets are on the teacher's scale; a range that holds too few sheets doubles
+// with the tries, up to every word.
+std::uint64_t valueRange(const ProgramCells& program, const std::vector<int>& inputs, int tries) {
     int largest = 7;
     for (const int cell : inputs) {
         largest = std::max(largest, str8tobin(program[static_cast<std::size_t>(cell)]));
     }
-    return static_cast<std::uint64_t>(std::min(255, 2 * largest + 1)) + 1;
+    const int doublings = std::min(8, tries / triesPerRange);
+    return static_cast<std::uint64_t>(std::min(256, (2 * largest + 2) << doublings));
 }
 
 Sheet makeSheet(const ProgramCells& cells, const std::vector<ExamColumn>& columns) {
@@ -531,7 +536,6 @@ std::vector<ProgramCells> pathVariants(const ProgramCells& program, int count,
     if (inputs.empty()) {
         throw WorksheetError("the program reads no data cell, so no sheet can differ");
     }
-    const std::uint64_t range = valueRange(program, inputs);
     std::vector<ProgramCells> variants;
     std::set<std::vector<int>> taken;
     for (int tries = 0; static_cast<int>(variants.size()) < count; ++tries) {
@@ -544,7 +548,7 @@ std::vector<ProgramCells> pathVariants(const ProgramCells& program, int count,
         ProgramCells candidate = program;
         std::vector<int> values;
         for (const int cell : inputs) {
-            values.push_back(static_cast<int>(random.below(range)));
+            values.push_back(static_cast<int>(random.below(valueRange(program, inputs, tries))));
             candidate[static_cast<std::size_t>(cell)] = bintostr8(values.back());
         }
         if (taken.count(values) == 0 && samePath(original, traceProgram(candidate))) {
