@@ -206,10 +206,26 @@ void appendHtmlListing(std::string& out, const Sheet& sheet) {
     out += "</tbody>\n</table>\n";
 }
 
-// The letter the key gives a Parsons sheet's instruction cell.
+// The letters of a Parsons sheet that belong in a cell: its instruction's, and those of the
+// same instruction listed again, which fits there as well.
+std::vector<std::string> lettersOf(const Sheet& sheet, int cell) {
+    std::vector<std::string> letters;
+    for (std::size_t k = 0; k < sheet.listed.size(); ++k) {
+        if (sheet.cells[static_cast<std::size_t>(sheet.listed[k])] ==
+            sheet.cells[static_cast<std::size_t>(cell)]) {
+            letters.push_back(label(k));
+        }
+    }
+    return letters;
+}
+
+// "C", or "C or D" for an instruction listed twice.
 std::string letterOf(const Sheet& sheet, int cell) {
-    const auto at = std::find(sheet.listed.begin(), sheet.listed.end(), cell);
-    return label(static_cast<std::size_t>(at - sheet.listed.begin()));
+    std::string text;
+    for (const std::string& letter : lettersOf(sheet, cell)) {
+        text += (text.empty() ? "" : " or ") + letter;
+    }
+    return text;
 }
 
 void appendHtmlParsonsKey(std::string& out, const Sheet& sheet) {
@@ -450,7 +466,11 @@ std::string writeMoodle(const std::vector<Sheet>& sheets, const WorksheetOptions
             return std::optional<std::string>(placeholder(boxes.size() - 1));
         };
         const ExamBlank letterBox = [&](std::size_t cell, std::size_t) {
-            boxes.push_back("{1:SHORTANSWER:=" + letterOf(sheet, static_cast<int>(cell)) + "}");
+            std::string box = "{1:SHORTANSWER:";
+            for (const std::string& letter : lettersOf(sheet, static_cast<int>(cell))) {
+                box += (box.back() == ':' ? "=" : "~=") + letter;
+            }
+            boxes.push_back(box + "}");
             return std::optional<std::string>(placeholder(boxes.size() - 1));
         };
         std::string question;

@@ -220,6 +220,9 @@ private slots:
         QTest::newRow("parsons, markdown")
             << QStringList{"ADD.toml", "--parsons", "--seed", "3", "--format", "markdown"}
             << "worksheet/add-parsons.md";
+        QTest::newRow("parsons, an instruction listed twice fits either cell")
+            << QStringList{"MAXIMUM.toml", "--parsons", "--seed", "4", "--format", "moodle"}
+            << "worksheet/maximum-parsons.xml";
         QTest::newRow("parsons, moodle")
             << QStringList{"ADD.toml", "--parsons", "--seed", "3", "--format", "moodle"}
             << "worksheet/add-parsons.xml";
