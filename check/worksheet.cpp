@@ -188,7 +188,7 @@ void appendHtmlProgram(std::string& out, const Sheet& sheet, const ExamBlank& bl
         const bool instruction = std::binary_search(instructions.begin(), instructions.end(), i);
         if (!sheet.listed.empty() && instruction) {
             out += "<tr><td>" + std::string(cellAddress(i)) + "</td><td class=\"blank\">" +
-                   *blank(static_cast<std::size_t>(i), 0) + "</td><td></td></tr>\n";
+                   blank(static_cast<std::size_t>(i), 0).value_or("") + "</td><td></td></tr>\n";
             continue;
         }
         appendHtmlRow(out, {std::string(cellAddress(i)), cellContents(text),

@@ -419,6 +419,8 @@ private slots:
             << QStringList{"LONE.toml"} << 5 << "Cannot open file LONE.KXP\n";
         QTest::newRow("a task in error")
             << QStringList{"BAD.toml"} << 2 << "BAD.toml:1:1: the task has no [[case]]\n";
+        QTest::newRow("a full disk")
+            << QStringList{"ADD.KXP", "--output", "/dev/full"} << 2 << "Stream write error\n";
         QTest::newRow("an output that cannot be made")
             << QStringList{"ADD.KXP", "--output", "no/such/sheets.html"} << 2
             << "Cannot create file no/such/sheets.html\n";
