@@ -300,7 +300,7 @@ void appendMarkdownRow(std::string& out, const std::vector<std::string>& cells) 
     out += '|';
     for (const std::string& cell : cells) {
         out += ' ';
-        appendMarkdown(out, cell);
+        appendMarkdownLine(out, cell);
         out += " |";
     }
     out += '\n';
@@ -335,7 +335,7 @@ std::string writeMarkdown(const std::vector<Sheet>& sheets, const WorksheetOptio
     for (std::size_t k = 0; k < sheets.size(); ++k) {
         const Sheet& sheet = sheets[k];
         out += k > 0 ? "\n---\n\n# " : "# ";
-        appendMarkdown(out, sheetHeading(options, k, sheets.size()));
+        appendMarkdownLine(out, sheetHeading(options, k, sheets.size()));
         out += "\n\nName: ______________________________ Date: ______________\n\n";
         if (sheet.listed.empty()) {
             out += std::string(traceTask) + "\n\n## Program\n\n";
@@ -364,7 +364,7 @@ std::string writeMarkdown(const std::vector<Sheet>& sheets, const WorksheetOptio
     for (std::size_t k = 0; k < sheets.size(); ++k) {
         const Sheet& sheet = sheets[k];
         out += "\n## ";
-        appendMarkdown(out, sheetHeading(options, k, sheets.size()));
+        appendMarkdownLine(out, sheetHeading(options, k, sheets.size()));
         out += "\n\n";
         if (sheet.listed.empty()) {
             appendExamMarkdown(out, sheet.table);

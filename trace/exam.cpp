@@ -99,7 +99,7 @@ void appendMarkdownCells(std::string& out, const std::vector<std::string>& cells
     out += '|';
     for (const std::string& cell : cells) {
         out += ' ';
-        appendMarkdown(out, cell);
+        appendMarkdownLine(out, cell);
         out += " |";
     }
     out += '\n';
@@ -316,7 +316,7 @@ void appendExamMarkdown(std::string& out, const ExamTable& table, const ExamBlan
             if (const std::optional<std::string> left = blank ? blank(r, c) : std::nullopt) {
                 out += *left;
             } else {
-                appendMarkdown(out, examText(table, r, c));
+                appendMarkdownLine(out, examText(table, r, c));
             }
             out += " |";
         }

@@ -546,6 +546,10 @@ void appendMarkdown(std::string& out, std::string_view utf8) {
     }
 }
 
+void appendMarkdownLine(std::string& out, std::string_view utf8) {
+    appendMarkdown(out, terminalText(utf8));
+}
+
 void appendCsvRow(std::string& out, std::span<const std::string> fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {

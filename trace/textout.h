@@ -35,6 +35,9 @@ void appendHtml(std::string& out, std::string_view utf8);
 void appendXml(std::string& out, std::string_view utf8);
 // UTF-8 text for a Markdown table cell: Markdown's own characters escaped, so it shows as it is.
 void appendMarkdown(std::string& out, std::string_view utf8);
+// The same for text that must stay on its line (a heading, a row of a worksheet): control
+// characters first shown as appendTerminalText shows them, so a line break cannot end it.
+void appendMarkdownLine(std::string& out, std::string_view utf8);
 
 // A CSV row of fields, each as appendCsvField writes it, ended by CR LF.
 void appendCsvRow(std::string& out, std::span<const std::string> fields);

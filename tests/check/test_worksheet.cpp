@@ -376,6 +376,14 @@ private slots:
             xml.readNext();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+        // Without a task, the sheets take the file's name, escaped as every text is.
+        const QString named = dir.filePath("a<b>&\x1f|.KXP");
+        QVERIFY(QFile::copy(dir.filePath("ODD.KXP"), named));
+        QVERIFY(check({"worksheet", named}).out.find("<h1>a&lt;b&gt;&amp;\u241f|.KXP</h1>") !=
+                std::string::npos);
+        QVERIFY(check({"worksheet", named, "--format", "markdown"})
+                    .out.starts_with("# a\\<b>\\&\\\\x1f\\|.KXP\n"));
     }
 
     // --output replaces the file whole with what standard output would have shown.
