@@ -16,6 +16,11 @@ import xml.etree.ElementTree as ElementTree
 checker, schema, chromium = sys.argv[1:4]
 failures = []
 
+missing = [tool for tool in (chromium, "pdfinfo", "pdftotext", "pdftoppm", "xmllint")
+           if shutil.which(tool) is None]
+if missing:
+    sys.exit(f"missing {', '.join(missing)}: install the test packages of scripts/setup.sh")
+
 
 def expect(condition, what):
     if not condition:
