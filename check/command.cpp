@@ -4,20 +4,25 @@
 #include "check/report.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
+#include "check/worksheet.h"
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
 #include "files/atomicwrite.h"
 #include "files/commandline.h"
 #include "files/pathtext.h"
 #include "files/programfile.h"
+#include "trace/exam.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -42,12 +47,17 @@ Runs, traces and marks Kestrix : CPU programs without the window.
 Commands:
   run   PROGRAM.KXP [--json] [--steps]
           run a program; print how it ended, the counts, the registers and the cells
-  trace PROGRAM.KXP [--format text|csv|markdown|html|json] [--output FILE]
+  trace PROGRAM.KXP [--format text|csv|markdown|html|json] [--layout table|exam]
+        [--columns LIST] [--output FILE]
           run a program; print its trace table, one row per instruction
   test  TASK.toml PROGRAM.KXP|FOLDER...
         [--report text|csv|json|junit|gradescope|tap|gradebook]
         [--output FILE] [--jobs N]
           mark programs against the cases of a task file
+  worksheet PROGRAM.KXP|TASK.toml [--blanks changed|all|STEPS] [--columns LIST]
+        [--variants N] [--seed S] [--parsons] [--format html|markdown|moodle]
+        [--output FILE]
+          make trace table worksheets for a class, with their answer key
 
   PROGRAM.KXP "-" is standard input, --output "-" standard output; "--" ends the
   options, so that a file named -2.KXP after it is a program.
@@ -59,6 +69,9 @@ Commands:
 Exit codes of run and trace: 0 the run ended by STOP or at the end of the store,
 3 the processor crashed, 4 division by zero, 5 the program file could not be read
 or was refused, 2 a usage error or an output that cannot be written.
+Exit codes of worksheet: 0 the worksheet was written, 5 the program file could
+not be read or was refused, 2 a usage error, an error in the task file, a program
+that makes no such worksheet or an output that cannot be written.
 Exit codes of test: 0 every case passed, 1 a case failed or a program could not be
 read or was refused, 2 a usage error, an error in the task file, a folder without
 program files or a report that cannot be written.
@@ -82,7 +95,8 @@ cannot be written, 141 standard output closed by its reader.
 )";
 
 constexpr std::string_view traceHelp =
-    R"(Usage: kestrix-check trace PROGRAM.KXP [--format FORMAT] [--output FILE]
+    R"(Usage: kestrix-check trace PROGRAM.KXP [--format FORMAT] [--layout LAYOUT]
+                          [--columns LIST] [--output FILE]
 Runs the program on a fresh machine and prints its trace table: one row per
 instruction begun, with the cell it came from, CIR, its code and address, its name,
 the registers after it and the cell it changed; a last row says how the run ended.
@@ -90,6 +104,13 @@ PROGRAM.KXP "-" reads the program from standard input.
 
   --format FORMAT  text (the default), csv, markdown, html (one printable page)
                    or json
+  --layout LAYOUT  table (the default) or exam: the exam's trace table, a
+                   starting row with the machine before the first instruction,
+                   then a row per instruction with the values after it
+  --columns LIST   the exam layout's columns, such as pc,cir,acc,m5: registers
+                   (mar, pc, cir, cu, mwb, mrb, accu1 or acc, accu2) and cells
+                   (m0 to m7); by default pc,cir,acc and the cells the program
+                   reads or stores into
   --output FILE    write the table to FILE instead of standard output ("-");
                    never to the program itself
   --               ends the options: a file named -2.KXP may follow
@@ -118,6 +139,35 @@ be listed, is a row of its own with the message.
 Exit codes: 0 every case passed, 1 a case failed or a program could not be read
 or was refused, 2 a usage error, an error in the task file, a folder without
 program files or a report that cannot be written, 141 standard output closed by
+its reader.
+)";
+
+constexpr std::string_view worksheetHelp =
+    R"(Usage: kestrix-check worksheet PROGRAM.KXP|TASK.toml [options]
+Makes worksheets of the program's trace table in the exam's layout, for pupils to
+fill in, and their answer key, each sheet on a page of its own and the key after
+all sheets. A TASK.toml stands for the program beside it of the same name (.KXP or
+.kxp) and gives the sheets its title. The run may take at most 30 instructions.
+
+  --blanks WHAT    which values are left blank: changed (the default: those an
+                   instruction changed), all, or the steps listed, as 1,3,5-7
+  --columns LIST   the table's columns, as kestrix-check trace --layout exam
+                   takes them (by default pc,cir,acc and the cells used)
+  --variants N     N sheets (1 to 100) whose data cells hold other values that
+                   keep the program's path: the same cells run in the same order
+  --seed S         the seed of the values and orders (default 1): the same seed
+                   gives the same sheets
+  --parsons        list the program's instructions out of order instead, for
+                   the pupils to put back into their cells
+  --format FORMAT  html (the default: prints on A4 and Letter), markdown or
+                   moodle (Moodle XML: one Cloze question per sheet)
+  --output FILE    write the worksheet to FILE instead of standard output ("-");
+                   never to the program or the task file
+  --               ends the options: a file named -2.KXP may follow
+
+Exit codes: 0 the worksheet was written, 5 the program file could not be read or
+was refused, 2 a usage error, an error in the task file, a program that makes no
+such worksheet or an output that cannot be written, 141 standard output closed by
 its reader.
 )";
 
@@ -530,8 +580,39 @@ ExitCode runCommand(std::span<const std::string> rest, Console& console) {
     return exitFor(outcome.end);
 }
 
+// The columns --columns names, in its order; none when it is not given.
+std::vector<ExamColumn> columnsOption(const Arguments& args) {
+    const std::optional<std::string> given = option(args, "--columns");
+    std::vector<ExamColumn> columns;
+    if (!given) {
+        return columns;
+    }
+    std::string_view rest = *given;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string key(rest.substr(0, comma));
+        const std::optional<ExamColumn> column = examColumn(key);
+        if (!column) {
+            throw Usage{"unknown column \"" + key + "\" (one of " + examColumnKeys() + ")"};
+        }
+        for (const ExamColumn& before : columns) {
+            if (before.reg == column->reg && before.cell == column->cell) {
+                throw Usage{"--columns names " + std::string(column->heading) + " twice"};
+            }
+        }
+        columns.push_back(*column);
+        if (comma == std::string_view::npos) {
+            return columns;
+        }
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+enum class TraceLayout { table, exam };
+
 ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<OptionName, 2> known{{{"format", true}, {"output", true}}};
+    constexpr std::array<OptionName, 4> known{
+        {{"format", true}, {"output", true}, {"layout", true}, {"columns", true}}};
     const Arguments args = parse(rest, known);
     if (args.help || args.version) {
         write(console.out, args.help ? traceHelp : versionText());
@@ -546,16 +627,171 @@ ExitCode traceCommand(std::span<const std::string> rest, Console& console) {
         {"json", TraceFormat::json},
     }};
     const TraceFormat format = choice(args, "--format", formats);
+    constexpr std::array<std::pair<std::string_view, TraceLayout>, 2> layouts{{
+        {"table", TraceLayout::table},
+        {"exam", TraceLayout::exam},
+    }};
+    const TraceLayout layout = choice(args, "--layout", layouts);
+    const std::vector<ExamColumn> columns = columnsOption(args);
+    if (!columns.empty() && layout != TraceLayout::exam) {
+        throw Usage{"--columns goes with --layout exam"};
+    }
     refuseOutputOverInput(option(args, "--output"), {&program, 1});
     const std::optional<ProgramCells> cells = readOrReport(console, program);
     if (!cells) {
         return ExitCode::unreadable;
     }
     const TraceRun run = traceProgram(*cells);
-    if (!deliver(console, option(args, "--output"), writeTrace({&run, 1}, format))) {
+    const std::string table =
+        layout == TraceLayout::exam
+            ? writeExamTrace(
+                  examTable(*cells, run, columns.empty() ? defaultExamColumns(run) : columns),
+                  format)
+            : writeTrace({&run, 1}, format);
+    if (!deliver(console, option(args, "--output"), table)) {
         return ExitCode::usage;
     }
     return exitFor(run.end);
+}
+
+// A number from 1 to most, or a usage error that names the option.
+int countOption(const Arguments& args, std::string_view optionName, int most, int otherwise) {
+    const std::optional<std::string> given = option(args, optionName);
+    if (!given) {
+        return otherwise;
+    }
+    int n = 0;
+    const char* end = given->data() + given->size();
+    const auto [stop, error] = std::from_chars(given->data(), end, n);
+    if (error != std::errc() || stop != end || n < 1 || n > most) {
+        throw Usage{std::string(optionName) + " takes a number from 1 to " + std::to_string(most) +
+                    ", not \"" + *given + "\""};
+    }
+    return n;
+}
+
+std::uint64_t seedOption(const Arguments& args) {
+    const std::optional<std::string> given = option(args, "--seed");
+    if (!given) {
+        return 1;
+    }
+    std::uint64_t seed = 0;
+    const char* end = given->data() + given->size();
+    const auto [stop, error] = std::from_chars(given->data(), end, seed);
+    if (given->empty() || error != std::errc() || stop != end) {
+        throw Usage{"--seed takes a number from 0 to 18446744073709551615, not \"" + *given + "\""};
+    }
+    return seed;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    if (text.size() < end.size()) {
+        return false;
+    }
+    const std::string_view tail = text.substr(text.size() - end.size());
+    return std::equal(tail.begin(), tail.end(), end.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+// The program a task file stands for: NAME.KXP beside NAME.toml, else NAME.kxp.
+std::string programBeside(const std::string& taskPath) {
+    const std::string stem = taskPath.substr(0, taskPath.size() - std::string_view(".toml").size());
+    for (const std::string_view extension : {".KXP", ".kxp"}) {
+        const std::string candidate = stem + std::string(extension);
+        if (QFileInfo::exists(path(candidate))) {
+            return candidate;
+        }
+    }
+    return stem + ".KXP";
+}
+
+// The name a sheet goes by without a task: the program file's own, without its folder.
+std::string programTitle(const std::string& program) {
+    if (program == standardStream) {
+        return "Standard input";
+    }
+    const std::size_t slash = program.find_last_of('/');
+    return readablePath(slash == std::string::npos ? program : program.substr(slash + 1));
+}
+
+ExitCode worksheetCommand(std::span<const std::string> rest, Console& console) {
+    constexpr std::array<OptionName, 7> known{{{"blanks", true},
+                                               {"columns", true},
+                                               {"variants", true},
+                                               {"seed", true},
+                                               {"parsons", false},
+                                               {"format", true},
+                                               {"output", true}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? worksheetHelp : versionText());
+        return ExitCode::ok;
+    }
+    if (args.positional.size() != 1) {
+        throw Usage{"worksheet takes one program file or task file"};
+    }
+    WorksheetOptions options;
+    constexpr std::array<std::pair<std::string_view, WorksheetFormat>, 3> formats{{
+        {"html", WorksheetFormat::html},
+        {"markdown", WorksheetFormat::markdown},
+        {"moodle", WorksheetFormat::moodle},
+    }};
+    options.format = choice(args, "--format", formats);
+    if (const std::optional<std::string> blanks = option(args, "--blanks")) {
+        if (*blanks == "all") {
+            options.blanks = Blanks::all;
+        } else if (*blanks != "changed") {
+            const std::optional<std::vector<int>> steps = parseSteps(*blanks);
+            if (!steps) {
+                throw Usage{"--blanks takes changed, all or steps from 1 to " +
+                            std::to_string(worksheetSteps) + " such as 1,3,5-7, not \"" + *blanks +
+                            "\""};
+            }
+            options.blanks = Blanks::rows;
+            options.blankSteps = *steps;
+        }
+    }
+    options.columns = columnsOption(args);
+    options.variants = countOption(args, "--variants", mostVariants, 0);
+    options.seed = seedOption(args);
+    options.parsons = option(args, "--parsons").has_value();
+    if (options.parsons && (option(args, "--blanks") || option(args, "--columns"))) {
+        throw Usage{"--parsons makes no trace table: it takes neither --blanks nor --columns"};
+    }
+
+    const std::string& named = args.positional.front();
+    const bool isTask = endsWith(named, ".toml");
+    const std::string program = isTask ? programBeside(named) : named;
+    const std::optional<std::string> output = option(args, "--output");
+    const std::array<std::string, 2> inputs{named, program};
+    refuseOutputOverInput(output, inputs);
+    options.title = programTitle(program);
+    if (isTask) {
+        try {
+            if (const Task task = readTask(path(named)); !task.title.empty()) {
+                options.title = task.title;
+            }
+        } catch (const TaskError& e) {
+            say(console.err, std::string(e.what()) + "\n");
+            return ExitCode::usage;
+        }
+    }
+    const std::optional<ProgramCells> cells = readOrReport(console, program);
+    if (!cells) {
+        return ExitCode::unreadable;
+    }
+    std::string worksheet;
+    try {
+        worksheet = writeWorksheet(*cells, options);
+    } catch (const WorksheetError& e) {
+        say(console.err, std::string(name) + ": " + readablePath(program) + ": " + e.what() + "\n");
+        return ExitCode::usage;
+    }
+    if (!deliver(console, output, worksheet)) {
+        return ExitCode::usage;
+    }
+    return ExitCode::ok;
 }
 
 // The processors this process may run on: a batch job or a container given four of a
@@ -681,6 +917,9 @@ ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
         }
         if (command == "test") {
             return testCommand(rest, console);
+        }
+        if (command == "worksheet") {
+            return worksheetCommand(rest, console);
         }
         throw Usage{"unknown command \"" + command + "\""};
     } catch (const Usage& usage) {

@@ -17,7 +17,7 @@ struct Console {
     std::istream* in = nullptr;
 };
 
-// Exit codes of the three commands.
+// Exit codes of the commands.
 enum class ExitCode {
     ok = 0,         // the run ended by STOP or at the end of the store; every case passed
     caseFailed = 1, // test: a case failed

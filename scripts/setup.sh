@@ -4,11 +4,12 @@ build_packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-d
     fonts-liberation libtomlplusplus-dev)
 # The tests add a second compiler, the format check's clang-format, the benchmark library, for
 # the packaging tests the desktop's own tools, lintian, rpmbuild, rpmlint and rsvg-convert
-# (icons), the readers of the checker's reports (Python's json and csv, perl's prove), and an X
-# server with a window manager for the title bar test (Xvfb, openbox, xprop).
+# (icons), the readers of the checker's reports (Python's json and csv, perl's prove; Chromium's
+# print to PDF and poppler's pdfinfo, pdftotext and pdftoppm for worksheets), and an X server
+# with a window manager for the title bar test (Xvfb, openbox, xprop).
 test_packages=(clang libclang-rt-14-dev clang-format libbenchmark-dev desktop-file-utils dpkg-dev
     librsvg2-bin appstream libxml2-utils shared-mime-info libglib2.0-bin xdg-utils man-db lintian rpm
-    rpmlint python3 perl xvfb openbox x11-utils)
+    rpmlint python3 perl xvfb openbox x11-utils chromium poppler-utils)
 # The web tree: the core in WebAssembly (Debian's Emscripten, its system libraries prebuilt in
 # the package), Node for the page's build and tests (npm comes with a Node that is not Debian's
 # own), and the browser the page's tests drive. The npm packages come from web/package-lock.json.

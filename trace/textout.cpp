@@ -537,4 +537,41 @@ void appendXml(std::string& out, std::string_view utf8) {
     appendHtml(out, utf8);
 }
 
+void appendMarkdown(std::string& out, std::string_view utf8) {
+    for (const char ch : utf8) {
+        if (std::string_view("\\|*_`[]<&~").find(ch) != std::string_view::npos) {
+            out += '\\';
+        }
+        out += ch;
+    }
+}
+
+void appendMarkdownLine(std::string& out, std::string_view utf8) {
+    appendMarkdown(out, terminalText(utf8));
+}
+
+void appendCsvRow(std::string& out, std::span<const std::string> fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        appendCsvField(out, fields[i]);
+    }
+    out += "\r\n";
+}
+
+void appendAlignedRow(std::string& out, std::span<const std::string> cells,
+                      std::span<const std::size_t> widths) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        line += cells[i];
+        if (i + 1 < cells.size()) {
+            line.append(widths[i] - displayWidth(cells[i]) + 2, ' ');
+        }
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out += '\n';
+}
+
 } // namespace kestrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,17 @@ void appendHtml(std::string& out, std::string_view utf8);
 // An XML attribute value or content (JUnit), control characters, U+FFFE and U+FFFF replaced:
 // XML 1.0 cannot hold them.
 void appendXml(std::string& out, std::string_view utf8);
+// UTF-8 text for a Markdown table cell: Markdown's own characters escaped, so it shows as it is.
+void appendMarkdown(std::string& out, std::string_view utf8);
+// The same for text that must stay on its line (a heading, a row of a worksheet): control
+// characters first shown as appendTerminalText shows them, so a line break cannot end it.
+void appendMarkdownLine(std::string& out, std::string_view utf8);
+
+// A CSV row of fields, each as appendCsvField writes it, ended by CR LF.
+void appendCsvRow(std::string& out, std::span<const std::string> fields);
+// A line of a plain text table: each cell padded to its column's width and two spaces, so the
+// columns line up (widths in displayWidth's columns); no spaces at its end.
+void appendAlignedRow(std::string& out, std::span<const std::string> cells,
+                      std::span<const std::size_t> widths);
 
 } // namespace kestrix

@@ -76,20 +76,6 @@ std::array<std::string, tableHeadings.size()> plainCells(const TraceRow& row) {
     return cells;
 }
 
-void appendTextRow(std::string& out, std::span<const std::string> cells,
-                   std::span<const std::size_t> widths) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        line += cells[i];
-        if (i + 1 < cells.size()) {
-            line.append(widths[i] - displayWidth(cells[i]) + 2, ' ');
-        }
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line;
-    out += '\n';
-}
-
 std::string writeText(std::span<const TraceRun> runs) {
     std::string out;
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -111,23 +97,13 @@ std::string writeText(std::span<const TraceRun> runs) {
                 widths[i] = std::max(widths[i], displayWidth(cells[i]));
             }
         }
-        appendTextRow(out, headings, widths);
+        appendAlignedRow(out, headings, widths);
         for (const auto& cells : rows) {
-            appendTextRow(out, cells, widths);
+            appendAlignedRow(out, cells, widths);
         }
         out += "End: " + describeEnd(runs[r]) + "\n";
     }
     return out;
-}
-
-void appendCsvRow(std::string& out, std::span<const std::string> fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        appendCsvField(out, fields[i]);
-    }
-    out += "\r\n";
 }
 
 std::string writeCsv(std::span<const TraceRun> runs) {
@@ -174,21 +150,11 @@ std::string writeCsv(std::span<const TraceRun> runs) {
     return out;
 }
 
-// Markdown's own characters in a table cell are escaped, so a text shows as it is.
-void appendMarkdownCell(std::string& out, std::string_view utf8) {
-    for (const char ch : utf8) {
-        if (std::string_view("\\|*_`[]<&~").find(ch) != std::string_view::npos) {
-            out += '\\';
-        }
-        out += ch;
-    }
-}
-
 void appendMarkdownRow(std::string& out, std::span<const std::string> cells) {
     out += '|';
     for (const std::string& cell : cells) {
         out += ' ';
-        appendMarkdownCell(out, cell);
+        appendMarkdown(out, cell);
         out += " |";
     }
     out += '\n';
@@ -247,7 +213,7 @@ tr.end td { font-family: sans-serif; font-weight: bold; white-space: normal; }
 )";
 
 std::string writeHtml(std::span<const TraceRun> runs) {
-    std::string out(htmlHead);
+    std::string out(traceHtmlStart());
     for (std::size_t r = 0; r < runs.size(); ++r) {
         out += "<h2>" + runHeading(r) + "</h2>\n<table>\n<thead><tr>";
         for (const std::string_view heading : tableHeadings) {
@@ -342,6 +308,10 @@ std::string writeJson(std::span<const TraceRun> runs) {
 }
 
 } // namespace
+
+std::string_view traceHtmlStart() {
+    return htmlHead;
+}
 
 std::string traceText(std::string_view text) {
     return cutText(text);

@@ -140,6 +140,10 @@ enum class TraceFormat { text, csv, markdown, html, json };
 // kestrix-check and from the window's export.
 std::string writeTrace(std::span<const TraceRun> runs, TraceFormat format);
 
+// The trace's HTML page up to and with its heading: the styles that print its tables. The
+// page's end is "</body>\n</html>\n".
+std::string_view traceHtmlStart();
+
 // The last row of a trace, in words: "STOP ended the run after 4 instructions and 0 jumps."
 std::string describeEnd(const TraceRun& run);
 

@@ -98,6 +98,14 @@ private slots:
         QTest::newRow("xml: U+FFFD and beyond the BMP stay")
             << "xml" << QByteArray("\xef\xbf\xbd\xf0\x9f\x98\x80")
             << QByteArray("\xef\xbf\xbd\xf0\x9f\x98\x80");
+        // Markdown: its own characters escaped; a line of it keeps control characters off it.
+        QTest::newRow("markdown: its own characters")
+            << "markdown" << QByteArray("a|b*c_d`e[f]g<h&i~j\\")
+            << QByteArray("a\\|b\\*c\\_d\\`e\\[f\\]g\\<h\\&i\\~j\\\\");
+        QTest::newRow("markdown: a line break in a line")
+            << "markdown line" << QByteArray("a\n# b|") << QByteArray("a\\\\x0a# b\\|");
+        QTest::newRow("markdown line: letters stay")
+            << "markdown line" << QByteArray("M\xc3\xbcller") << QByteArray("M\xc3\xbcller");
     }
     void escapes() {
         QFETCH(QString, writer);
@@ -107,7 +115,9 @@ private slots:
                                              {"csv", appendCsvField},
                                              {"json", appendJsonString},
                                              {"html", appendHtml},
-                                             {"xml", appendXml}};
+                                             {"xml", appendXml},
+                                             {"markdown", appendMarkdown},
+                                             {"markdown line", appendMarkdownLine}};
         QCOMPARE(bytes(through(writers.value(writer), text)), written);
     }
 
