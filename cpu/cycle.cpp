@@ -114,10 +114,13 @@ int storedCellOf(const Part& address) {
     return address.bits >= 0 && address.bits < cellCount ? address.bits : -1;
 }
 
-class Cycle {
+// The one instruction cycle. Varied: it may run with one rule changed (CycleChange); the plain
+// cycle, that of every normal run, is compiled without a look at any change.
+template <bool Varied> class Cycle {
 public:
-    Cycle(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer)
-        : s_(state), frontEnd_(frontEnd), observer_(observer) {}
+    Cycle(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer,
+          CycleChange change = CycleChange::none)
+        : s_(state), frontEnd_(frontEnd), observer_(observer), change_(change) {}
 
     RunResult run() {
         stop_ = false;
@@ -135,8 +138,40 @@ public:
         return outcome();
     }
 
+    // The instruction PC names, alone, after jumpsBefore jumps.
+    InstructionResult one(int jumpsBefore) {
+        jumpcount_ = jumpsBefore;
+        const int pc = fetchedCellOf(reg(Register::pc));
+        counter_ = pc >= 0 ? pc : 0; // a PC that names no cell crashes the fetch
+        InstructionResult result;
+        if (!instruction()) {
+            result.end = end_;
+            result.message = message_;
+            return result;
+        }
+        if (stop_) {
+            result.end = RunEnd::stop;
+        }
+        result.storedCell = storedCell_;
+        result.jumped = !advance_;
+        return result;
+    }
+
 private:
     Word& reg(Register r) { return s_.word(r); }
+
+    static int fetchedCellOf(const Word& address) {
+        return address.isNormal() && address.value() < cellCount ? address.value() : -1;
+    }
+
+    // Whether this run changes that rule: never in the plain cycle.
+    bool changed(CycleChange change) const {
+        if constexpr (Varied) {
+            return change_ == change;
+        } else {
+            return false;
+        }
+    }
 
     RunResult outcome() const { return {end_, message_, instructions_, jumpcount_}; }
 
@@ -182,6 +217,10 @@ private:
     bool execute(Operation operation, const Part& address) {
         switch (operation) {
         case Operation::load:
+            if (changed(CycleChange::loadImmediate)) {
+                setPrefixed(reg(Register::accu1), address);
+                return true;
+            }
             if (!readOperand(address)) {
                 return crash(outOfRangeMessage);
             }
@@ -195,8 +234,15 @@ private:
                 return crash(outOfRangeMessage);
             }
             reg(Register::accu2).assign(reg(Register::mrb));
-            return arithmetic(operation);
+            return arithmetic(operation, address);
         case Operation::store:
+            if (changed(CycleChange::storeCopiesBack)) {
+                if (!readOperand(address)) {
+                    return crash(outOfRangeMessage);
+                }
+                reg(Register::accu1).assign(reg(Register::mrb));
+                return true;
+            }
             reg(Register::mwb).assign(reg(Register::accu1));
             setPrefixed(reg(Register::mar), address);
             storedCell_ = storedCellOf(address);
@@ -211,9 +257,14 @@ private:
         case Operation::jumppos:
         case Operation::jumpfull: {
             const int v = reg(Register::accu1).value();
-            const bool taken = operation == Operation::jumpzero  ? v == 0
-                               : operation == Operation::jumppos ? v > 0
-                                                                 : v == 255;
+            const bool taken = operation == Operation::jumpzero ? v == 0
+                               : operation == Operation::jumppos
+                                   ? v > 0 || (changed(CycleChange::jumpposAtZero) && v == 0)
+                                   : v == 255;
+            if (!taken && changed(CycleChange::pcStays)) {
+                // PC staying on the jump is a jump to its own cell, and counts as one.
+                return jump(Part{{}, counter_});
+            }
             return taken ? jump(address) : true;
         }
         case Operation::stop:
@@ -226,16 +277,29 @@ private:
     }
 
     // False when DIV meets a divisor of 0, before ACCU1 is written.
-    bool arithmetic(Operation operation) {
+    bool arithmetic(Operation operation, const Part& address) {
         const int x = reg(Register::accu1).value();
         const int y = reg(Register::accu2).value();
         int result = 0;
         if (operation == Operation::add) {
             result = x + y;
+            if (changed(CycleChange::addStores)) {
+                // readOperand has checked the address: it names a cell.
+                reg(Register::mwb).setNumber(result);
+                storedCell_ = storedCellOf(address);
+                s_.setCell(storedCell_, reg(Register::mwb));
+                return true;
+            }
         } else if (operation == Operation::sub) {
             result = x - y;
+            if (changed(CycleChange::subWraps)) {
+                result &= 255;
+            }
         } else if (operation == Operation::mul) {
             result = x * y;
+            if (changed(CycleChange::mulWraps)) {
+                result &= 255;
+            }
         } else {
             if (y == 0) {
                 return fail(RunEnd::divisionError, divisionByZeroMessage);
@@ -265,9 +329,14 @@ private:
         if (jumpcount_ > 256) {
             return crash(infiniteIterationMessage);
         }
-        setPrefixed(reg(Register::pc), address);
-        reg(Register::mar).assign(reg(Register::pc));
         counter_ = address.bits >= 0 ? address.bits : str4tobin(address.text);
+        if (changed(CycleChange::jumpAfterAddress)) {
+            ++counter_; // at most 16
+            reg(Register::pc).setNormal(static_cast<std::uint8_t>(counter_));
+        } else {
+            setPrefixed(reg(Register::pc), address);
+        }
+        reg(Register::mar).assign(reg(Register::pc));
         ++jumpcount_;
         advance_ = false;
         return true;
@@ -288,6 +357,7 @@ private:
     MachineState& s_;
     CycleFrontEnd& frontEnd_;
     CycleObserver* observer_;
+    [[maybe_unused]] CycleChange change_;
     bool begun_ = false;  // the current instruction's fetch succeeded
     int cell_ = 0;        // the cell the current instruction came from
     int storedCell_ = -1; // the cell the current STORE wrote into
@@ -303,7 +373,25 @@ private:
 } // namespace
 
 RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer) {
-    return Cycle(state, frontEnd, observer).run();
+    return Cycle<false>(state, frontEnd, observer).run();
+}
+
+RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer,
+              CycleChange change) {
+    if (change == CycleChange::none) {
+        return run(state, frontEnd, observer);
+    }
+    return Cycle<true>(state, frontEnd, observer, change).run();
+}
+
+InstructionResult runInstruction(MachineState& state, int jumpsBefore, CycleChange change) {
+    // Alone, an instruction shows no step message.
+    class NoSteps : public CycleFrontEnd {
+    public:
+        bool stepmode() override { return false; }
+        void showstep(std::string_view) override {}
+    } noSteps;
+    return Cycle<true>(state, noSteps, nullptr, change).one(jumpsBefore);
 }
 
 } // namespace kestrix
