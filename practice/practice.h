@@ -143,6 +143,8 @@ public:
     Score score() const;
     // The score and the named rules with what each should be, in a few sentences for the learner.
     std::string summary() const;
+    // The steps a named rule explains, in words: "steps 2 and 4", "steps 2, 4 and 7".
+    std::string stepsText(const NamedRule& named) const;
 
 private:
     // Keeps a text once and gives its view, valid for the practice's life.
