@@ -278,6 +278,9 @@ private slots:
             << QStringList{"practice", "practice/MIXED.KXP", "--answers",
                            answers + "mixed-wrong.csv"}
             << "practice/mixed-wrong.txt" << 1;
+        QTest::newRow("a run that crashes")
+            << QStringList{"practice", "CRASH.KXP", "--answers", answers + "crash.csv"}
+            << "practice/crash.txt" << 1;
         QTest::newRow("a rule and slips, part of the run, as JSON")
             << QStringList{"practice", "practice/MIXED.KXP", "--answers",
                            answers + "mixed-wrong.csv", "--json"}
