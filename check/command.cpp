@@ -9,9 +9,11 @@
 #include "cpu/wordtext.h"
 #include "files/atomicwrite.h"
 #include "files/commandline.h"
+#include "files/guardedread.h"
 #include "files/pathtext.h"
 #include "files/programfile.h"
 #include "trace/exam.h"
+#include "practice/answers.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
 
@@ -58,6 +60,9 @@ Commands:
         [--variants N] [--seed S] [--parsons] [--format html|markdown|moodle]
         [--output FILE]
           make trace table worksheets for a class, with their answer key
+  practice PROGRAM.KXP --answers FILE.csv [--json]
+          mark a learner's predictions of each instruction; name the wrong
+          rules they seem to hold
 
   PROGRAM.KXP "-" is standard input, --output "-" standard output; "--" ends the
   options, so that a file named -2.KXP after it is a program.
@@ -75,7 +80,33 @@ that makes no such worksheet or an output that cannot be written.
 Exit codes of test: 0 every case passed, 1 a case failed or a program could not be
 read or was refused, 2 a usage error, an error in the task file, a folder without
 program files or a report that cannot be written.
+Exit codes of practice: 0 every prediction is right, 1 a prediction is wrong, 2 a
+usage error or an answers file that cannot be read, 5 the program file could not be
+read or was refused.
 All: 141 standard output was closed by its reader (as `| head` does), quietly.
+)";
+
+constexpr std::string_view practiceHelp =
+    R"(Usage: kestrix-check practice PROGRAM.KXP --answers FILE.csv [--json]
+Runs the program on a fresh machine, as trace does, and marks a learner's
+predictions of what each instruction leaves: ACCU1, PC and the cell a STORE writes
+with its text. Prints each prediction's right and wrong fields, the wrong rules that
+explain two or more wrong predictions, and the score. An instruction that crashes
+ends the practice and is not marked. PROGRAM.KXP "-" reads the program from
+standard input.
+
+  --answers FILE.csv  the predictions, as the practice's Export writes them: the
+                      heading row step,accu1,pc,cell,cell_text, then a row per
+                      instruction (step 1, 2, ... as trace numbers them); words as
+                      eight 0s and 1s or a number from 0 to 255, cell from 0 to 7,
+                      cell and cell_text empty for no store; an empty accu1 or pc
+                      means unchanged; "-" is standard input
+  --json              print one JSON object instead
+  --                  ends the options: a file named -2.KXP may follow
+
+Exit codes: 0 every prediction is right, 1 a prediction is wrong, 2 a usage error
+or an answers file that cannot be read, 5 the program file could not be read or
+was refused, 141 standard output closed by its reader.
 )";
 
 constexpr std::string_view runHelp =
@@ -794,6 +825,61 @@ ExitCode worksheetCommand(std::span<const std::string> rest, Console& console) {
     return ExitCode::ok;
 }
 
+// The answers file's bytes, read as every file is (files/guardedread.h), or standard input.
+// Throws FileError "Cannot open file <path>" and, past the largest file read, AnswersError.
+std::string readAnswersBytes(Console& console, const std::string& argument) {
+    std::string bytes;
+    if (argument == standardStream) {
+        bytes = readInput(console.in);
+    } else {
+        try {
+            bytes = readWholeFileAt(argument, programFileCapacity);
+        } catch (const ReadError&) {
+            throw cannotOpenFile(QString::fromStdString(readablePath(argument)));
+        }
+    }
+    if (bytes.size() > programFileCapacity) {
+        throw AnswersError(std::string(capacityMessage));
+    }
+    return bytes;
+}
+
+ExitCode practiceCommand(std::span<const std::string> rest, Console& console) {
+    constexpr std::array<OptionName, 2> known{{{"answers", true}, {"json", false}}};
+    const Arguments args = parse(rest, known);
+    if (args.help || args.version) {
+        write(console.out, args.help ? practiceHelp : versionText());
+        return ExitCode::ok;
+    }
+    const std::string program = onePositional(args, "practice");
+    const std::optional<std::string> answersPath = option(args, "--answers");
+    if (!answersPath) {
+        throw Usage{"practice needs --answers FILE.csv"};
+    }
+    if (program == standardStream && *answersPath == standardStream) {
+        throw Usage{"the program and --answers cannot both be standard input"};
+    }
+    const bool json = option(args, "--json").has_value();
+    const std::optional<ProgramCells> cells = readOrReport(console, program);
+    if (!cells) {
+        return ExitCode::unreadable;
+    }
+    Practice practice(*cells);
+    try {
+        markAnswers(practice, readAnswers(readAnswersBytes(console, *answersPath)));
+    } catch (const FileError& e) {
+        say(console.err, std::string(e.what()) + "\n");
+        return ExitCode::usage;
+    } catch (const AnswersError& e) {
+        say(console.err, readablePath(*answersPath) + ": " + e.what() + "\n");
+        return ExitCode::usage;
+    }
+    write(console.out,
+          json ? practiceJson(practice, readablePath(program)) : practiceText(practice));
+    const Score score = practice.score();
+    return score.stepsRight == score.steps ? ExitCode::ok : ExitCode::caseFailed;
+}
+
 // The processors this process may run on: a batch job or a container given four of a
 // machine's sixty-four gets four threads.
 int usableProcessors() {
@@ -920,6 +1006,9 @@ ExitCode checkMain(std::span<const std::string> arguments, Console& console) {
         }
         if (command == "worksheet") {
             return worksheetCommand(rest, console);
+        }
+        if (command == "practice") {
+            return practiceCommand(rest, console);
         }
         throw Usage{"unknown command \"" + command + "\""};
     } catch (const Usage& usage) {

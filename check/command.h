@@ -20,9 +20,10 @@ struct Console {
 // Exit codes of the commands.
 enum class ExitCode {
     ok = 0,         // the run ended by STOP or at the end of the store; every case passed
-    caseFailed = 1, // test: a case failed
-    usage = 2,      // a usage error, an error in the task file, an output that cannot be written
-    crash = 3,      // the processor crashed
+    caseFailed = 1, // test: a case failed; practice: a prediction is wrong
+    usage =
+        2, // a usage error, an error in the task or answers file, an output that cannot be written
+    crash = 3, // the processor crashed
     divisionByZero = 4,
     unreadable = 5, // the program file could not be read or was refused
     // Standard output was closed by its reader (`| head`): the end is quiet, with the status a

@@ -3,6 +3,8 @@
 #include "endings.h"
 #include "machine.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kestrix {
@@ -47,5 +49,42 @@ public:
 // Executes the program in the cells from address 0 until STOP, the end of the store, a crash or
 // a division by zero, and returns how it ended. Only CU and PC are reset at the start.
 RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer = nullptr);
+
+// One rule of the cycle changed, as a learner may wrongly believe the processor works; the
+// practice names these to the learner (practice/rules.h). The cycle is the same in every other
+// respect, so a changed run is the one cycle with one step function changed.
+enum class CycleChange : std::uint8_t {
+    none,
+    loadImmediate,    // LOAD sets ACCU1 to "0000" followed by the address part, reading no cell
+    storeCopiesBack,  // STORE copies the cell into ACCU1 and stores nothing
+    addStores,        // ADD puts the sum into the cell and leaves ACCU1 as it was
+    pcStays,          // a jump not taken leaves PC on the jump's own cell: a jump to itself
+    jumpposAtZero,    // JUMPPOS also jumps when ACCU1 is 0
+    subWraps,         // SUB wraps modulo 256 below 0 instead of stopping at 0
+    mulWraps,         // MUL wraps modulo 256 instead of stopping at 255
+    jumpAfterAddress, // a jump taken goes to the address plus one
+};
+
+// The same run with one rule changed. With CycleChange::none it is run() above; run() itself
+// never looks at a change, so a normal run pays nothing for this one.
+RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer,
+              CycleChange change);
+
+// How one instruction went when executed alone (runInstruction).
+struct InstructionResult {
+    // crash or divisionError when it ended the run there (message as in RunResult), stop after a
+    // STOP, nothing when the run would go on.
+    std::optional<RunEnd> end;
+    std::string_view message;
+    int storedCell = -1; // the cell a STORE (or a changed ADD) wrote into, else -1
+    bool jumped = false; // it set PC by a jump (also a jump to itself under pcStays)
+};
+
+// Executes the one instruction that PC names, as the cycle does in the middle of a run that has
+// taken jumpsBefore jumps so far (the infinite iteration counts them), with one rule changed or
+// none, and leaves the machine as that instruction leaves it. No step message is shown. The
+// practice works out with it what each wrong rule makes of an instruction.
+InstructionResult runInstruction(MachineState& state, int jumpsBefore,
+                                 CycleChange change = CycleChange::none);
 
 } // namespace kestrix

@@ -1,5 +1,5 @@
-# Checks that ROOM (cpu, format, trace or layout) is standard C++20 alone. Each source file, and
-# each header included on its own, compiles with COMPILER and the source root ROOT as the only
+# Checks that ROOM (cpu, format, trace, layout or practice) is standard C++20 alone. Each source
+# file, and each header included on its own, compiles with COMPILER and the source root ROOT as the only
 # include path: a Qt header is then not found. In the build BUILD, the room's files compile
 # without Qt's include paths or definitions, and no code generator (moc, rcc) runs for it. WORK
 # holds the one-line files that include each header.

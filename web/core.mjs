@@ -195,6 +195,56 @@ export class Machine {
         this.#core._kx_tables(this.#session);
         return JSON.parse(new TextDecoder().decode(this.#out()));
     }
+
+    #json() {
+        return JSON.parse(new TextDecoder().decode(this.#out()));
+    }
+
+    // The practice. Its texts are strings of machine bytes, as latin1() gives them.
+    // The wrong rules ({id, belief, truth}), the fields predicted and the bundled sets
+    // ({file, title}, under examples/practice/).
+    practiceTables() {
+        this.#core._kx_practice_tables(this.#session);
+        return this.#json();
+    }
+    // Begins a practice on a copy of the cells: {end, message, steps: [{number, cell,
+    // registers (before, in registers' order), cells (before), instruction, name, address,
+    // truth: {accu1, pc, cell (-1: no store), cellText, ending}}]}.
+    startPractice() {
+        this.#core._kx_practice_new(this.#session);
+        return this.#json();
+    }
+    // A word as a learner types it (eight 0s and 1s, or 0 to 255): its value, or null.
+    readWord(text) {
+        const value = this.#withBytes(text, (s, d, n) => this.#core._kx_read_word(s, d, n));
+        return value < 0 ? null : value;
+    }
+    // Marks a prediction for steps[index]; a field null or left out is left empty. Gives
+    // {right: [4 booleans in fields' order], explainedBy: [ids], named: [{id, steps, namedAt,
+    // counterExample: null or {step, underRule}}], score: {fieldsRight, fields, stepsRight,
+    // steps}}.
+    markPractice(index, {accu1 = null, pc = null, cell = null, cellText = null} = {}) {
+        const or = (value) => (value === null ? -1 : value);
+        this.#core._kx_practice_mark(this.#session, index, or(accu1), or(pc), or(cell),
+            or(cellText));
+        return this.#json();
+    }
+    // Export: the answers file's bytes, as kestrix-check practice --answers reads them.
+    practiceAnswers() {
+        this.#core._kx_practice_answers(this.#session);
+        return this.#out();
+    }
+    // The learner's summary (a string), and kestrix-check practice --json's report (bytes) for
+    // the program's name.
+    practiceSummary() {
+        this.#core._kx_practice_summary(this.#session);
+        return new TextDecoder().decode(this.#out());
+    }
+    practiceReport(programName) {
+        this.#withBytes(new TextEncoder().encode(programName), (s, d, n) =>
+            this.#core._kx_practice_report(s, d, n));
+        return this.#out();
+    }
 }
 
 // Makes a core from the factory that kestrix-core.js defines (the global createKestrixCore in

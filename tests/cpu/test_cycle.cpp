@@ -1,4 +1,5 @@
-// The instruction cycle, run against a front end that records what the window would be shown.
+// The instruction cycle, run against a front end that records what the window would be shown;
+// the same cycle with one rule changed, and one instruction alone.
 #include "cpu/cycle.h"
 
 #include <QTest>
@@ -10,6 +11,7 @@ using kestrix::Register;
 using kestrix::RunEnd;
 
 Q_DECLARE_METATYPE(RunEnd)
+Q_DECLARE_METATYPE(kestrix::CycleChange)
 
 namespace {
 
@@ -212,6 +214,37 @@ QByteArray endText(RunEnd end) {
         return "division error";
     }
     return {};
+}
+
+// The machine before each instruction of a run and what the observer said after it.
+class BeforeEach : public kestrix::CycleObserver {
+public:
+    explicit BeforeEach(const MachineState& state) : state_(state) { keep(); }
+
+    void instructionEnded(int cell, int storedCell, bool jumped) override {
+        calls << QByteArray::number(cell) + " " + QByteArray::number(storedCell) +
+                     (jumped ? " jumped" : "");
+        keep();
+    }
+
+    QList<QByteArrayList> registers; // before instruction i, then after the last
+    QList<QByteArrayList> cells;
+    QByteArrayList calls;
+
+private:
+    void keep() {
+        registers << registerTexts(state_);
+        cells << cellTexts(state_);
+    }
+    const MachineState& state_;
+};
+
+void setRegisters(MachineState& state, const QByteArrayList& texts) {
+    constexpr std::array order{Register::mar, Register::pc,  Register::cir,   Register::cu,
+                               Register::mwb, Register::mrb, Register::accu1, Register::accu2};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        state.setReg(order[i], texts.at(static_cast<qsizetype>(i)).toStdString());
+    }
 }
 
 } // namespace
@@ -566,6 +599,199 @@ private slots:
         QCOMPARE(registerTexts(state),
                  QByteArrayList({"00000001", "00000010", "11110000", "00001111", "00000101",
                                  "11110000", "00000110", "00000001"}));
+    }
+
+    // A run with one rule changed: the same cycle, with that one step as a learner may wrongly
+    // believe it works.
+    void changedRule_data() {
+        using kestrix::CycleChange;
+        QTest::addColumn<CycleChange>("change");
+        QTest::addColumn<QByteArrayList>("program");
+        QTest::addColumn<QByteArray>("accu1");
+        QTest::addColumn<QByteArray>("pc");
+        QTest::addColumn<QByteArrayList>("cells"); // empty: as the program
+        QTest::addColumn<RunEnd>("end");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<int>("jumps");
+        const QByteArray three = "00000011";
+        const QByteArray five = "00000101";
+        const QByteArrayList addition = {
+            ins(LOAD, "0110"), ins(ADD, "0111"), ins(STOP, "0000"), zero, zero, zero, three, five};
+        QTest::newRow("none: the processor as it is")
+            << CycleChange::none << addition << QByteArray("00001000") << QByteArray("00000011")
+            << QByteArrayList{} << RunEnd::stop << QByteArray() << 0;
+        QTest::newRow("LOAD takes the address part as the number")
+            << CycleChange::loadImmediate << addition << QByteArray("00001011")
+            << QByteArray("00000011") << QByteArrayList{} << RunEnd::stop << QByteArray() << 0;
+        QTest::newRow("LOAD of an address past the store reads no cell")
+            << CycleChange::loadImmediate
+            << (QByteArrayList{ins(LOAD, "1001"), ins(STOP, "0000")} << QByteArrayList(6, zero))
+            << QByteArray("00001001") << QByteArray("00000010") << QByteArrayList{} << RunEnd::stop
+            << QByteArray() << 0;
+        QTest::newRow("STORE copies the cell into ACCU1")
+            << CycleChange::storeCopiesBack << QByteArrayList{ins(LOAD, "0110"),
+                                                              ins(STORE, "0111"),
+                                                              ins(STOP, "0000"),
+                                                              zero,
+                                                              zero,
+                                                              zero,
+                                                              three,
+                                                              five}
+            << five << QByteArray("00000011") << QByteArrayList{} << RunEnd::stop << QByteArray()
+            << 0;
+        QTest::newRow("STORE past the store still crashes")
+            << CycleChange::storeCopiesBack
+            << (QByteArrayList{ins(STORE, "1000")} << QByteArrayList(7, zero)) << QByteArray(zero)
+            << QByteArray(zero) << QByteArrayList{} << RunEnd::crash << QByteArray(outOfRange) << 0;
+        QTest::newRow("ADD stores the sum into the cell")
+            << CycleChange::addStores << addition << three << QByteArray("00000011")
+            << QByteArrayList{ins(LOAD, "0110"),
+                              ins(ADD, "0111"),
+                              ins(STOP, "0000"),
+                              zero,
+                              zero,
+                              zero,
+                              three,
+                              "00001000"}
+            << RunEnd::stop << QByteArray() << 0;
+        QTest::newRow("ADD into the cell stops at 255")
+            << CycleChange::addStores << QByteArrayList{ins(LOAD, "0110"),
+                                                        ins(ADD, "0111"),
+                                                        ins(STOP, "0000"),
+                                                        zero,
+                                                        zero,
+                                                        zero,
+                                                        "11001000",
+                                                        "01100100"}
+            << QByteArray("11001000") << QByteArray("00000011") << QByteArrayList{ins(LOAD, "0110"),
+                                                                                  ins(ADD, "0111"),
+                                                                                  ins(STOP, "0000"),
+                                                                                  zero,
+                                                                                  zero,
+                                                                                  zero,
+                                                                                  "11001000",
+                                                                                  "11111111"}
+            << RunEnd::stop << QByteArray() << 0;
+        // JUMPPOS at 0 stays on itself: a jump to itself, until the jump limit.
+        const QByteArrayList jumpposAtZero = {ins(LOAD, "0111"),
+                                              ins(JUMPPOS, "0011"),
+                                              ins(STOP, "0000"),
+                                              ins(STOP, "0000"),
+                                              zero,
+                                              zero,
+                                              zero,
+                                              zero};
+        QTest::newRow("the PC stays on a jump not taken")
+            << CycleChange::pcStays << jumpposAtZero << QByteArray(zero) << QByteArray("00000001")
+            << QByteArrayList{} << RunEnd::crash << QByteArray(infiniteIteration) << 257;
+        QTest::newRow("JUMPPOS also jumps at 0")
+            << CycleChange::jumpposAtZero << jumpposAtZero << QByteArray(zero)
+            << QByteArray("00000100") << QByteArrayList{} << RunEnd::stop << QByteArray() << 1;
+        QTest::newRow("JUMPPOS at 0 as it is")
+            << CycleChange::none << jumpposAtZero << QByteArray(zero) << QByteArray("00000011")
+            << QByteArrayList{} << RunEnd::stop << QByteArray() << 0;
+        QTest::newRow("SUB wraps below 0")
+            << CycleChange::subWraps << QByteArrayList{ins(LOAD, "0110"),
+                                                       ins(SUB, "0111"),
+                                                       ins(STOP, "0000"),
+                                                       zero,
+                                                       zero,
+                                                       zero,
+                                                       three,
+                                                       five}
+            << QByteArray("11111110") << QByteArray("00000011") << QByteArrayList{} << RunEnd::stop
+            << QByteArray() << 0;
+        QTest::newRow("MUL wraps past 255")
+            << CycleChange::mulWraps << QByteArrayList{ins(LOAD, "0110"),
+                                                       ins(MUL, "0111"),
+                                                       ins(STOP, "0000"),
+                                                       zero,
+                                                       zero,
+                                                       zero,
+                                                       "00010100",
+                                                       "00001101"}
+            << QByteArray("00000100") << QByteArray("00000011") << QByteArrayList{} << RunEnd::stop
+            << QByteArray() << 0;
+        QTest::newRow("a jump goes to the cell after its address")
+            << CycleChange::jumpAfterAddress
+            << (QByteArrayList{ins(JUMP, "0010"), ins(STOP, "0000"), ins(STOP, "0000"),
+                               ins(STOP, "0000")}
+                << QByteArrayList(4, zero))
+            << QByteArray(zero) << QByteArray("00000100") << QByteArrayList{} << RunEnd::stop
+            << QByteArray() << 1;
+        QTest::newRow("a jump to cell 7 goes past the store")
+            << CycleChange::jumpAfterAddress
+            << (QByteArrayList{ins(JUMP, "0111")} << QByteArrayList(7, zero)) << QByteArray(zero)
+            << QByteArray("00001000") << QByteArrayList{} << RunEnd::endOfStore << QByteArray()
+            << 1;
+        QTest::newRow("a changed rule changes nothing else")
+            << CycleChange::mulWraps << addition << QByteArray("00001000") << QByteArray("00000011")
+            << QByteArrayList{} << RunEnd::stop << QByteArray() << 0;
+    }
+    void changedRule() {
+        QFETCH(kestrix::CycleChange, change);
+        QFETCH(QByteArrayList, program);
+        QFETCH(QByteArray, accu1);
+        QFETCH(QByteArray, pc);
+        QFETCH(QByteArrayList, cells);
+        QFETCH(RunEnd, end);
+        QFETCH(QByteArray, message);
+        QFETCH(int, jumps);
+        MachineState state;
+        loadProgram(state, program);
+        Recorder frontEnd(state, false);
+        const kestrix::RunResult result = kestrix::run(state, frontEnd, nullptr, change);
+        QCOMPARE(bytes(state.reg(Register::accu1)), accu1);
+        QCOMPARE(bytes(state.reg(Register::pc)), pc);
+        QCOMPARE(cellTexts(state), cells.isEmpty() ? program : cells);
+        QCOMPARE(result.end, end);
+        QCOMPARE(bytes(result.message), message);
+        QCOMPARE(result.jumps, jumps);
+    }
+
+    // One instruction alone, from the machine before it in a run, leaves what it left in the
+    // run and tells the same: the practice's outcomes are the run's.
+    void oneInstructionAsInTheRun_data() {
+        QTest::addColumn<QByteArrayList>("program");
+        QTest::newRow("countdown from 3") << QByteArrayList{
+            ins(LOAD, "0101"), ins(SUB, "0110"), ins(STORE, "0101"), ins(JUMPPOS, "0000"),
+            ins(STOP, "0000"), "00000011",       "00000001",         zero};
+        QTest::newRow("STORE past the store")
+            << (QByteArrayList{ins(LOAD, "0111"), ins(STORE, "1000")} << QByteArrayList(6, zero));
+        QTest::newRow("division by zero") << QByteArrayList{
+            ins(LOAD, "0110"), ins(DIV, "0111"), zero, zero, zero, zero, "00000111", zero};
+        QTest::newRow("odd texts") << QByteArrayList{
+            ins(LOAD, "0111"), "0010011", ins(ADD, "0111"), "abc", "", zero, zero, "0101x"};
+        QTest::newRow("JUMP 0 until the jump limit")
+            << (QByteArrayList{ins(JUMP, "0000")} << QByteArrayList(7, zero));
+        QTest::newRow("end of the store") << QByteArrayList(8, zero);
+    }
+    void oneInstructionAsInTheRun() {
+        QFETCH(QByteArrayList, program);
+        MachineState state;
+        loadProgram(state, program);
+        Recorder frontEnd(state, false);
+        BeforeEach before(state);
+        const kestrix::RunResult result = kestrix::run(state, frontEnd, &before);
+        int jumps = 0;
+        for (qsizetype i = 0; i < before.calls.size(); ++i) {
+            MachineState alone;
+            setRegisters(alone, before.registers.at(i));
+            loadProgram(alone, before.cells.at(i));
+            const kestrix::InstructionResult one = kestrix::runInstruction(alone, jumps);
+            QCOMPARE(registerTexts(alone), before.registers.at(i + 1));
+            QCOMPARE(cellTexts(alone), before.cells.at(i + 1));
+            const bool last = i + 1 == before.calls.size();
+            if (!one.end || *one.end == RunEnd::stop) {
+                QCOMPARE(QByteArray::number(one.storedCell) + (one.jumped ? " jumped" : ""),
+                         before.calls.at(i).mid(before.calls.at(i).indexOf(' ') + 1));
+            } else {
+                QVERIFY(last);
+                QCOMPARE(*one.end, result.end);
+                QCOMPARE(bytes(one.message), bytes(result.message));
+            }
+            jumps += one.jumped ? 1 : 0;
+        }
     }
 
     void jumpLimitRestartsWithEachRun() {
