@@ -12,8 +12,8 @@
 #include "files/guardedread.h"
 #include "files/pathtext.h"
 #include "files/programfile.h"
-#include "trace/exam.h"
 #include "practice/answers.h"
+#include "trace/exam.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
 
