@@ -42,6 +42,7 @@ interface Tables {
     messages: {divisionByZero: string; infiniteIteration: string; outOfRange: string;
         refusedVersion: string};
     programFileCapacity: number;
+    reference: {pattern: string; meaning: string}[];
     diagram: {
         clientSize: [number, number];
         runButton: Rect4;

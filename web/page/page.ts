@@ -114,6 +114,7 @@ class Page {
         this.trace = new TracePanel(machine, this.tables, root);
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
+        addShortcuts(addHelpMenu(menubar, this.tables, root));
     }
 
     private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {

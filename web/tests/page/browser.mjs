@@ -39,10 +39,16 @@ export async function openPage(browser) {
     return {page, requests, errors};
 }
 
-export function launch() {
+// Chromium, by default without the File System Access API's pickers, as a browser that offers
+// no file access (Firefox, Safari) runs the page: Open is a file chooser and a save a download.
+// With fileAccess, Chromium as it comes (fileaccess.test.mjs).
+export function launch({fileAccess = false} = {}) {
     // Root in a container has no user namespaces for Chromium's sandbox.
-    return puppeteer.launch({executablePath: required('KESTRIX_CHROMIUM'), headless: true,
-        args: ['--no-sandbox']});
+    const args = ['--no-sandbox'];
+    if (!fileAccess) {
+        args.push('--disable-blink-features=FileSystemAccessLocal');
+    }
+    return puppeteer.launch({executablePath: required('KESTRIX_CHROMIUM'), headless: true, args});
 }
 
 // Types a program into the cells as a learner does: click a cell, select its text, type over it.
