@@ -17,10 +17,10 @@ function required(name) {
 
 export const pageUrl = pathToFileURL(required('KESTRIX_PAGE')).href;
 
-// A fresh tab on the page, drawn and ready; requests and console messages are kept. Each tab
-// has a browser context of its own, so that no program kept in the page's storage by one test
-// comes back in the next.
-export async function openPage(browser) {
+// A fresh tab on the page (from file:// unless another address is given), drawn and ready;
+// requests and console messages are kept. Each tab has a browser context of its own, so that no
+// program kept in the page's storage by one test comes back in the next.
+export async function openPage(browser, url = pageUrl) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     page.once('close', () => void context.close());
@@ -34,7 +34,7 @@ export async function openPage(browser) {
     });
     page.on('pageerror', (error) => errors.push(error.message));
     await page.setViewport({width: 480, height: 360});
-    await page.goto(pageUrl);
+    await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]');
     return {page, requests, errors};
 }
