@@ -42,7 +42,7 @@ function helpDialog(id: string, title: string, closeCaption: string): HTMLDialog
 class ReferenceSheet {
     private readonly dialog: HTMLDialogElement;
 
-    constructor(tables: Tables, private readonly window: HTMLElement) {
+    constructor(tables: Tables, private readonly diagram: HTMLElement) {
         this.dialog = helpDialog('ref', referenceTitle, 'Close');
         const table = helpElement('table');
         const head = helpElement('tr');
@@ -69,7 +69,7 @@ class ReferenceSheet {
 
     show(): void {
         if (!this.dialog.open) {
-            const beside = this.window.getBoundingClientRect();
+            const beside = this.diagram.getBoundingClientRect();
             this.dialog.style.left = `${beside.right + window.scrollX + 8}px`;
             this.dialog.style.top = `${beside.top + window.scrollY}px`;
             this.dialog.show();
@@ -149,8 +149,8 @@ class AboutWindow {
 }
 
 // The Help menu with the desktop's items; the reference's F1 is the page's shortcut table's.
-function addHelpMenu(menubar: HTMLElement, tables: Tables, window: HTMLElement): HelpCommands {
-    const reference = new ReferenceSheet(tables, window);
+function addHelpMenu(menubar: HTMLElement, tables: Tables, diagram: HTMLElement): HelpCommands {
+    const reference = new ReferenceSheet(tables, diagram);
     const manual = new ManualPanel();
     const about = new AboutWindow();
     const menu = new Menu(menubar, 'Help1', 'Help');
