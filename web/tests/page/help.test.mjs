@@ -194,9 +194,13 @@ const helpOpen = [
     {name: 'About', id: 'About1'},
 ];
 
-for (const row of helpOpen) {
-    test(`axe-core finds no violation with ${row.name} open`, async () => {
+// Each of them under both colour schemes.
+const axeStates = ['light', 'dark'].flatMap((scheme) => helpOpen.map((row) => ({...row, scheme})));
+
+for (const row of axeStates) {
+    test(`axe-core finds no violation with ${row.name} open, ${row.scheme} scheme`, async () => {
         const {page} = await openPage(browser);
+        await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: row.scheme}]);
         await help(page, row.id);
         await page.evaluate(axeSource);
         const found = await page.evaluate(async () => (await window.axe.run(document)).violations);
