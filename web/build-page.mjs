@@ -50,7 +50,8 @@ function bundledExamples() {
 const manualPrefix = 'manual-';
 function scopedManualStyle(style) {
     if (style.includes('@') || style.includes('/*')) {
-        throw new Error('docs/kestrixh.html: the page scopes plain rules alone, without @ or comments');
+        throw new Error(
+            'docs/kestrixh.html: the page scopes plain rules alone, without @ or comments');
     }
     const rules = style.split('}').filter((rule) => rule.trim() !== '').map((rule) => {
         const [selectors, declarations] = rule.split('{');
@@ -75,11 +76,13 @@ function helpContent() {
     }
     // The page's policy lets in no style attribute: the pictures' sizing is in the styles.
     const manualBody = body[1].replace(/ style="max-width: 100%; height: auto"/gu, '')
-        .replace(/ id="/gu, ` id="${manualPrefix}`).replace(/ href="#/gu, ` href="#${manualPrefix}`);
+        .replace(/ id="/gu, ` id="${manualPrefix}`)
+        .replace(/ href="#/gu, ` href="#${manualPrefix}`);
     if (/<[^>]* style=/u.test(manualBody) || /<script/iu.test(manualBody)) {
         throw new Error('docs/kestrixh.html: a style attribute or script the page cannot show');
     }
-    const icon = readFileSync(path.join(here, '../ui/resources/kestrix-cpu.svg')).toString('base64');
+    const icon = readFileSync(path.join(here, '../ui/resources/kestrix-cpu.svg'))
+        .toString('base64');
     return {manualStyle: scopedManualStyle(style[1]), manualBody,
         icon: `data:image/svg+xml;base64,${icon}`, makerNotice, makerSite};
 }

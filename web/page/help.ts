@@ -107,7 +107,8 @@ class ManualPanel {
     }
 }
 
-// About: modal, closed by OK (a click or Enter); Escape leaves it open, as on the desktop.
+// About: modal, closed by OK (a click, Enter or its access key Alt+O); Escape leaves it open, as
+// on the desktop.
 class AboutWindow {
     private readonly dialog: HTMLDialogElement;
 
@@ -138,6 +139,9 @@ class AboutWindow {
         this.dialog.addEventListener('keydown', (event) => {
             if (event.key === 'Escape') {
                 event.preventDefault();
+            } else if (event.altKey && event.code === 'KeyO') {
+                event.preventDefault();
+                this.dialog.close();
             }
         });
     }

@@ -162,7 +162,7 @@ test('the manual opens inside the page, its contents links stay in it, and Escap
         await page.close();
     });
 
-test('About shows the desktop\'s texts; Escape leaves it open, Enter closes it', async () => {
+test('About shows the desktop\'s texts; Enter and Alt+O close it, Escape does not', async () => {
     const {page, errors} = await openPage(browser);
     await help(page, 'About1');
     assert.deepEqual(await dialogState(page, 'about'), {open: true, modal: true,
@@ -184,6 +184,9 @@ test('About shows the desktop\'s texts; Escape leaves it open, Enter closes it',
     await page.keyboard.press('Enter');
     assert.equal((await dialogState(page, 'about')).open, false);
     assert.equal(await openMessage(page), null);
+    await help(page, 'About1');
+    await press(page, 'Alt+O');
+    assert.equal((await dialogState(page, 'about')).open, false);
     assert.deepEqual(errors, []);
     await page.close();
 });
