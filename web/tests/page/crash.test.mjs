@@ -118,7 +118,8 @@ test('File > Open Crashed Program brings back the crashed program under its cras
         await page.click('#runbtn');
         await page.waitForSelector('dialog[open]');
         await page.keyboard.press('Enter');
-        await page.waitForFunction(() => !document.querySelector('#runbtn').disabled);
+        // The page starts again on a new program once the message is gone.
+        await page.waitForFunction(() => document.querySelector('#m0').value === '00000000');
         assert.equal((await saved.next()).name, 'cpu1.kxp');
         assert.equal(await crashedItem(), false);
 

@@ -143,9 +143,11 @@ async function fileBytes(page, name) {
     }, name));
 }
 
-// The file's bytes once the save under way has written `expected` (the test's time limit ends
-// a save that never does); a different whole file fails the comparison after it.
+// The file's bytes once the save under way is done and has written `expected` (the test's time
+// limit ends a save that never does); a different whole file fails the comparison after it.
 async function fileBecomes(page, name, expected) {
+    // Saved, the page keeps no unsaved program for after a reload any more.
+    await page.waitForFunction(() => localStorage.getItem('kestrix-cpu.unsaved') === null);
     for (;;) {
         // While the browser swaps the written file in, it can be neither found nor read.
         const bytes = await fileBytes(page, name).catch((error) => {
@@ -160,6 +162,14 @@ async function fileBecomes(page, name, expected) {
     }
 }
 
+// Types the cells and leaves the last one, as a click beside it does: the page then keeps the
+// unsaved program for after a reload, until it is saved.
+async function typeUnsaved(page, cells) {
+    await typeProgram(page, cells);
+    await page.evaluate(() => document.activeElement.blur());
+    assert.notEqual(await page.evaluate(() => localStorage.getItem('kestrix-cpu.unsaved')), null);
+}
+
 const asked = (page) => page.evaluate(() => window.askedDialogs);
 const programFiles = [{description: 'Kestrix : CPU programs',
     accept: {'application/x-kestrix-program': ['.KXP', '.kxp']}}];
@@ -172,7 +182,7 @@ test('Open reads the chosen file, and Save writes the change back to it unasked'
     await page.waitForFunction(() => document.querySelector('#m0').value === '00000110');
     assert.deepEqual(await cells(page), add);
     assert.deepEqual(await asked(page), [['open', {id: 'programs', types: programFiles}]]);
-    await typeProgram(page, [...add.slice(0, 6), changedCell]);
+    await typeUnsaved(page, [...add.slice(0, 6), changedCell]);
     await command(page, 'Save1');
     assert.deepEqual(await fileBecomes(page, 'ADD.KXP', changedBytes), changedBytes);
     assert.equal((await asked(page)).length, 1);
@@ -187,13 +197,13 @@ test('Open reads the chosen file, and Save writes the change back to it unasked'
 test('Save As proposes NEW.KXP, writes the chosen file, and later Saves go there', async () => {
     const {page, errors} = await openPage(browser, served);
     await standInDialogs(page);
-    await typeProgram(page, add);
+    await typeUnsaved(page, add);
     await command(page, 'SaveAs1');
     await page.waitForFunction(() => window.askedDialogs.length === 1);
     assert.deepEqual(await asked(page), [['save', {id: 'programs', suggestedName: 'NEW.KXP',
         types: programFiles}]]);
     assert.deepEqual(await fileBecomes(page, 'MINE.KXP', addBytes), addBytes);
-    await typeProgram(page, [...add.slice(0, 6), changedCell]);
+    await typeUnsaved(page, [...add.slice(0, 6), changedCell]);
     await command(page, 'Save1');
     assert.deepEqual(await fileBecomes(page, 'MINE.KXP', changedBytes), changedBytes);
     assert.equal((await asked(page)).length, 1);
