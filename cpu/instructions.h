@@ -60,6 +60,14 @@ inline constexpr std::array<Instruction, 11> instructions{{
      "code."},
 }};
 
+// The machine code reference's rows, top to bottom: the store row follows the load row, so that
+// the two moves between a cell and ACCU1 stand together. Every front end's sheet lists them so.
+inline constexpr std::array<std::string_view, 11> referenceOrder{
+    "0000", "0010", "0001", "0011", "0100", "0101", "1001", "1010", "1011", "1100", "1111"};
+
+// How the reference writes an instruction's address part, in its patterns and meanings.
+inline constexpr std::string_view addressPlaceholder = "xxxx";
+
 inline constexpr std::string_view noInstructionName = "no instruction";
 
 // The instructions by the value of their four-character code, "0000" to "1111"; nullptr for the

@@ -2,7 +2,9 @@
 # Draws docs/screenshot.png, the README's picture of the main window, docs/trace.png, the
 # manual's picture of the Trace window, and docs/safepaths.png, the manual's picture of the main
 # window with the colour-blind safe paths: the real windows, on Qt's offscreen platform, after the
-# adding program of the manual has run (and, for the trace, run again with Step). The manual is one
+# adding program of the manual has run (and, for the trace, run again with Step); and
+# docs/page.png, the manual's picture of the page, built as ./kestrix web builds it and drawn in
+# Debian's Chromium, headless (web/screenshot-page.mjs). The manual is one
 # self-contained page, so the manual's pictures go into it as data, in place of the ones it held.
 # The program starts from its default View choices and keeps them in a scratch config folder.
 # Run it again whenever the windows change.
@@ -21,6 +23,14 @@ mkdir "$work/config"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$build/packaging/kestrix-screenshot" \
     docs/screenshot.png docs/trace.png docs/safepaths.png
 echo "wrote docs/screenshot.png, docs/trace.png and docs/safepaths.png"
+
+ensure_web_packages
+ensure_packages "${web_test_packages[@]}"
+web=build/screenshot-web
+emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_CORE_ONLY=ON >/dev/null
+cmake --build "$web" --target kestrix-page
+node web/screenshot-page.mjs "$web/web/kestrix-cpu.html" "$(command -v chromium)" docs/page.png
+echo "wrote docs/page.png"
 
 # The PNG's size is in its header: width and height as big-endian words from byte 16 on.
 png_number() { # file offset
@@ -46,3 +56,4 @@ embed() { # picture alt
 }
 embed docs/trace.png "The Trace window after a Run and a Step run of the adding program"
 embed docs/safepaths.png "The main window with the colour-blind safe paths after the adding program"
+embed docs/page.png "The page in a web browser after the adding program, the reference beside it"

@@ -30,7 +30,7 @@ struct ReferenceRow {
     int wrapWidth;
 
     const Instruction& instruction() const { return *findInstruction(code); }
-    QString pattern() const { return latin1(code) + QStringLiteral("xxxx"); }
+    QString pattern() const { return latin1(code) + latin1(addressPlaceholder); }
     QString meaning() const { return latin1(instruction().meaning); }
 };
 
@@ -51,6 +51,8 @@ constexpr std::array<ReferenceRow, 11> referenceRows{{
 static_assert(std::ranges::all_of(referenceRows, [](const ReferenceRow& row) {
     return findInstruction(row.code) != nullptr;
 }));
+// The rows in the core's order, which the page's sheet follows too.
+static_assert(std::ranges::equal(referenceRows, referenceOrder, {}, &ReferenceRow::code));
 
 // A transparent plain-text label that sizes itself to its text; with a wrap width it keeps that
 // width and grows in height. Places and widths are the layout's, zoomed.

@@ -6,6 +6,7 @@
 #include "cpu/cellcheck.h"
 #include "cpu/cycle.h"
 #include "cpu/endings.h"
+#include "cpu/instructions.h"
 #include "cpu/machine.h"
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
@@ -193,7 +194,17 @@ std::string tablesJson() {
                    std::array{"data", "address", "control"}[static_cast<std::size_t>(it.path)]);
         out += ",\"reg\":" + std::to_string(static_cast<int>(it.reg)) + "}";
     }
-    out += "]},\"zoomSteps\":[";
+    // The machine code reference: each row's pattern and meaning, in the reference's order.
+    out += "]},\"reference\":[";
+    for (std::size_t i = 0; i < referenceOrder.size(); ++i) {
+        const Instruction& instruction = *findInstruction(referenceOrder[i]);
+        out += i > 0 ? ",{" : "{";
+        appendName(out, "pattern", std::string(instruction.code) + std::string(addressPlaceholder));
+        out += ",";
+        appendName(out, "meaning", instruction.meaning);
+        out += "}";
+    }
+    out += "],\"zoomSteps\":[";
     for (std::size_t i = 0; i < zoomSteps.size(); ++i) {
         out += (i > 0 ? "," : "") + std::to_string(zoomSteps[i]);
     }

@@ -1,14 +1,15 @@
 // Puts the page together as one file that needs nothing else: the core (its WebAssembly inside
 // it), the core's JavaScript API, the page's compiled script and its styles, inlined, under a
 // Content-Security-Policy that lets in nothing from elsewhere.
-//   node build-page.mjs CORE.js PAGE.js OUT.html
+//   node build-page.mjs CORE.js PAGE.js OUT.html [MAKER-NOTICE [MAKER-SITE]]
 import {createHash} from 'node:crypto';
 import {existsSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [coreFile, pageFile, outFile] = process.argv.slice(2);
+const [coreFile, pageFile, outFile, makerNotice = 'Kestrix : CPU contributors', makerSite = '']
+    = process.argv.slice(2);
 if (!outFile) {
     console.error('usage: node build-page.mjs CORE.js PAGE.js OUT.html');
     process.exit(2);
@@ -43,12 +44,62 @@ function bundledExamples() {
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
 
+// Help's content: the manual's styles and body, the application's icon and the build's maker.
+// The page shows the manual inside itself, so its ids and links gain a prefix, and its rules
+// apply within its own block alone (the body's rule to the block itself).
+const manualPrefix = 'manual-';
+function scopedManualStyle(style) {
+    if (style.includes('@') || style.includes('/*')) {
+        throw new Error(
+            'docs/kestrixh.html: the page scopes plain rules alone, without @ or comments');
+    }
+    const rules = style.split('}').filter((rule) => rule.trim() !== '').map((rule) => {
+        const [selectors, declarations] = rule.split('{');
+        const scoped = selectors.split(',').map((selector) => selector.trim())
+            .map((selector) => (selector === 'body' ? '.manual-body' : `.manual-body ${selector}`));
+        return `${scoped.join(', ')} {${declarations}}`;
+    });
+    // The page's own rules for its dialogs' headings and its small type stop at the manual,
+    // which reads at the browser's sizes as on its own; its pictures fit its width.
+    return [...rules, '.manual-body { font-size: 1rem; }',
+        '.manual-body h1 { font-size: 2em; margin: .67em 0; }',
+        '.manual-body h2 { font-size: 1.5em; margin: 2em 0 .83em; }',
+        '.manual-body h3 { font-size: 1.17em; margin: 1.5em 0 1em; }',
+        '.manual-body img { max-width: 100%; height: auto; }'].join('\n');
+}
+function helpContent() {
+    const manual = readFileSync(path.join(here, '../docs/kestrixh.html'), 'utf8');
+    const style = /<style>([^]*?)<\/style>/u.exec(manual);
+    const body = /<body>([^]*)<\/body>/u.exec(manual);
+    if (!style || !body) {
+        throw new Error('docs/kestrixh.html: no <style> or no <body>');
+    }
+    // The page's policy lets in no style attribute: the pictures' sizing is in the styles.
+    const manualBody = body[1].replace(/ style="max-width: 100%; height: auto"/gu, '')
+        .replace(/ id="/gu, ` id="${manualPrefix}`)
+        .replace(/ href="#/gu, ` href="#${manualPrefix}`);
+    if (/<[^>]* style=/u.test(manualBody) || /<script/iu.test(manualBody)) {
+        throw new Error('docs/kestrixh.html: a style attribute or script the page cannot show');
+    }
+    const icon = readFileSync(path.join(here, '../ui/resources/kestrix-cpu.svg'))
+        .toString('base64');
+    return {manualStyle: scopedManualStyle(style[1]), manualBody,
+        icon: `data:image/svg+xml;base64,${icon}`, makerNotice, makerSite};
+}
+const help = helpContent();
+
 // core.mjs is an ES module for Node; in the page its declarations share the page's one script.
 const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /gm, '');
-const examples = `const bundledExamples = ${JSON.stringify(bundledExamples())};`;
+// As JSON in a script, "</" is written "<\/" so that no text closes the script early.
+const constant = (name, value) =>
+    `const ${name} = ${JSON.stringify(value).replace(/<\//gu, '<\\/')};`;
+const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
+    {manualBody: help.manualBody, icon: help.icon, makerNotice, makerSite})]
+    .join('\n');
 const script = [readFileSync(coreFile, 'utf8'), api, examples, readFileSync(pageFile, 'utf8')]
     .join('\n');
-const style = readFileSync(path.join(here, 'page/page.css'), 'utf8');
+// The manual's styles join the page's.
+const style = `${readFileSync(path.join(here, 'page/page.css'), 'utf8')}\n${help.manualStyle}\n`;
 if (script.includes('</script') || style.includes('</style')) {
     throw new Error('a script or style holds its own closing tag');
 }

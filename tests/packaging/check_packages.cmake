@@ -4,7 +4,7 @@
 # programs' libraries against the packages the README names. A second build of every package
 # with the same SOURCE_DATE_EPOCH gives the same bytes.
 # Arguments: BUILD_DIR, WORK, APP_ID, VERSION, CPACK, LINTIAN, RPM, RPMLINT, RPMLINT_CONFIG,
-# README, EPOCH.
+# README, EPOCH, and WEB_PAGE (the page the configure named, or empty).
 
 cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
 
@@ -80,6 +80,24 @@ if(NOT contents MATCHES " \\./usr/share/doc-base/kestrix-cpu\n"
    OR NOT contents MATCHES " \\./usr/share/doc/kestrix-cpu/kestrixh\\.html\n"
    OR checker_contents MATCHES "doc-base|/usr/share/applications")
     fail("the doc-base entry or the manual is not in kestrix-cpu alone:\n${contents}${checker_contents}")
+endif()
+
+# The page is the window's package's, under share/kestrix-cpu/web, when the build names one, and
+# is the very file the build named.
+set(page_entry " \\./usr/share/kestrix-cpu/web/kestrix-cpu\\.html\n")
+if(WEB_PAGE)
+    set(unpacked_deb "${WORK}/deb")
+    file(REMOVE_RECURSE "${unpacked_deb}")
+    execute_process(COMMAND dpkg-deb --extract "${deb}" "${unpacked_deb}" RESULT_VARIABLE result)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WEB_PAGE}"
+            "${unpacked_deb}/usr/share/kestrix-cpu/web/kestrix-cpu.html"
+        RESULT_VARIABLE same)
+    if(NOT contents MATCHES "${page_entry}" OR checker_contents MATCHES "/web/"
+       OR NOT result EQUAL 0 OR NOT same EQUAL 0)
+        fail("kestrix-cpu lacks the page ${WEB_PAGE} as /usr/share/kestrix-cpu/web/kestrix-cpu.html:\n${contents}${checker_contents}")
+    endif()
+elseif(contents MATCHES "/web/")
+    fail("kestrix-cpu carries a page the build names none of:\n${contents}")
 endif()
 
 # Built again at the same SOURCE_DATE_EPOCH, every package is the same bytes, and the

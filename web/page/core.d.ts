@@ -43,6 +43,7 @@ interface Tables {
         refusedVersion: string};
     traceRunLimit: number;
     programFileCapacity: number;
+    reference: {pattern: string; meaning: string}[];
     diagram: {
         clientSize: [number, number];
         runButton: Rect4;

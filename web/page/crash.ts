@@ -28,6 +28,23 @@ function crashSave(machine: Machine, fileName: string | null): string {
     return kept ? `the page's storage and your downloads as ${name}` : `your downloads as ${name}`;
 }
 
+// The crashed program the page's storage keeps, or null when there is none (or it is damaged).
+function keptCrash(): {name: string; program: Uint8Array} | null {
+    try {
+        const kept = localStorage.getItem(crashedKey);
+        if (kept === null) {
+            return null;
+        }
+        const crashed = JSON.parse(kept) as CrashedProgram;
+        if (typeof crashed.name !== 'string' || typeof crashed.program !== 'string') {
+            return null;
+        }
+        return {name: crashed.name, program: bytes(atob(crashed.program))};
+    } catch {
+        return null;
+    }
+}
+
 function crashText(message: string, where: string): string {
     return `Your CPU has crashed, returning error message: "${message}" ` +
         `Your program was saved to ${where}.`;

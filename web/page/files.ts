@@ -1,7 +1,8 @@
 // The File menu: New, Open, Save and Save As, the save question before a change is lost, a
 // question before the tab closes with unsaved changes, and the last unsaved program kept in the
-// page's own storage for after an accidental reload. The reader and the writer are the core's;
-// a browser gives a page no file dialog to write with, so a save is a download.
+// page's own storage for after an accidental reload. The reader and the writer are the core's.
+// Where the browser offers file access (fileaccess.ts), Open and Save As use the system's dialogs
+// and Save writes back to the file; elsewhere a file chooser opens and a save is a download.
 
 // The desktop's name of a program that has no file yet, and its file names' suffix.
 const newProgramName = 'NEW';
@@ -74,10 +75,14 @@ class ProgramFiles {
     private changed = false;
     // The program's bytes when it was last new, opened or saved: a change is a difference.
     private clean: string;
+    // The file the program was opened from or saved to, where the browser offers file access.
+    private handle: FileSystemFileHandle | null = null;
+    private readonly access = new FileAccess();
     private readonly chooser: HTMLInputElement;
     private readonly newItem: HTMLButtonElement;
     private readonly openItem: HTMLButtonElement;
     private readonly examples: ExampleMenu;
+    private readonly crashedItem: HTMLButtonElement;
 
     constructor(private readonly machine: Machine, private readonly host: FileHost,
         menubar: HTMLElement) {
@@ -95,6 +100,9 @@ class ProgramFiles {
         this.openItem = menu.item('Open1', 'Open Program...', () => this.open());
         this.examples = new ExampleMenu(menu, this.openItem,
             (fileName, program) => this.openExample(fileName, program));
+        this.crashedItem = menu.item('OpenCrashed1', 'Open Crashed Program',
+            () => this.openCrashed());
+        this.crashedItem.disabled = keptCrash() === null;
         menu.separator('N2');
         menu.item('Save1', 'Save Program', () => this.save());
         menu.item('SaveAs1', 'Save Program As ...', () => this.saveAs());
@@ -120,6 +128,7 @@ class ProgramFiles {
         this.newItem.disabled = running;
         this.openItem.disabled = running;
         this.examples.setEnabled(!running);
+        this.crashedItem.disabled = running || keptCrash() === null;
     }
 
     // The program's file name, or null while it has none (NEW).
@@ -130,6 +139,7 @@ class ProgramFiles {
     // The crash routine has saved the program: nothing left to ask.
     closeAfterCrash(): void {
         this.clear();
+        this.crashedItem.disabled = keptCrash() === null;
     }
 
     // After the machine's cells may have changed: by the cell check, a run or a command.
@@ -144,7 +154,7 @@ class ProgramFiles {
         this.host.takeCells();
         this.noteCells();
         if (this.changed && await askSaveChanges()) {
-            this.save();
+            await this.save();
         }
     }
 
@@ -154,6 +164,7 @@ class ProgramFiles {
         }
         this.name = newProgramName;
         this.saveName = '';
+        this.handle = null;
         this.markClean();
     }
 
@@ -164,8 +175,30 @@ class ProgramFiles {
 
     private async open(): Promise<void> {
         await this.savePrompt();
+        if (this.access.available()) {
+            await this.openChosen();
+            return;
+        }
         this.chooser.value = '';
         this.chooser.click();
+    }
+
+    // Open through the system's dialog: the file's handle is kept for Save.
+    private async openChosen(): Promise<void> {
+        let handle: FileSystemFileHandle | null = null;
+        let file: File;
+        try {
+            handle = await this.access.chooseOpen();
+            if (handle === null) {
+                return;
+            }
+            file = await handle.getFile();
+        } catch {
+            await showMessage(applicationTitle,
+                errorReportText(`Cannot open file ${handle?.name ?? ''}`));
+            return;
+        }
+        await this.openFile(file, handle);
     }
 
     private async chosen(): Promise<void> {
@@ -173,6 +206,10 @@ class ProgramFiles {
         if (!file) {
             return;
         }
+        await this.openFile(file, null);
+    }
+
+    private async openFile(file: File, handle: FileSystemFileHandle | null): Promise<void> {
         const tables = this.machine.tables();
         let data: Uint8Array;
         try {
@@ -187,6 +224,7 @@ class ProgramFiles {
         }
         this.name = file.name;
         this.saveName = file.name;
+        this.handle = handle;
         this.markClean();
     }
 
@@ -198,6 +236,21 @@ class ProgramFiles {
         }
         this.name = newProgramName;
         this.saveName = fileName;
+        this.handle = null;
+        this.markClean();
+    }
+
+    // File > Open Crashed Program: the copy the crash routine kept, under the name it was
+    // saved as.
+    private async openCrashed(): Promise<void> {
+        await this.savePrompt();
+        const crashed = keptCrash();
+        if (crashed === null || !await this.readAccepted(crashed.program)) {
+            return;
+        }
+        this.name = crashed.name;
+        this.saveName = crashed.name;
+        this.handle = null;
         this.markClean();
     }
 
@@ -219,23 +272,61 @@ class ProgramFiles {
         return true;
     }
 
-    private save(): void {
-        if (this.name === newProgramName) {
-            this.saveAs();
+    private async save(): Promise<void> {
+        // A program with a name but no file to write to (restored after a reload, or the
+        // crashed copy) is saved through Save As where the browser offers file access.
+        if (this.name === newProgramName || (this.handle === null && this.access.available())) {
+            await this.saveAs();
             return;
         }
         this.host.takeCells();
-        download(this.name, this.machine.programBytes());
+        const data = this.machine.programBytes();
+        if (this.handle === null) {
+            download(this.name, data);
+        } else if (!await this.written(this.handle, data)) {
+            return;
+        }
         this.markClean();
     }
 
-    private saveAs(): void {
+    private async saveAs(): Promise<void> {
+        // The bytes are the cells as they were when the command was given.
         this.host.takeCells();
         const name = this.saveName || `${newProgramName}.${programSuffix}`;
-        download(name, this.machine.programBytes());
-        this.saveName = name;
-        this.name = name;
+        const data = this.machine.programBytes();
+        if (!this.access.available()) {
+            download(name, data);
+            this.saveName = name;
+            this.name = name;
+            this.markClean();
+            return;
+        }
+        let handle: FileSystemFileHandle | null;
+        try {
+            handle = await this.access.chooseSave(name);
+        } catch {
+            await showMessage(applicationTitle, errorReportText(`Cannot create file ${name}`));
+            return;
+        }
+        if (handle === null || !await this.written(handle, data)) {
+            return;
+        }
+        this.handle = handle;
+        this.saveName = handle.name;
+        this.name = handle.name;
         this.markClean();
+    }
+
+    // The bytes written to the file, or the desktop's error report; false when it failed.
+    private async written(handle: FileSystemFileHandle, data: Uint8Array): Promise<boolean> {
+        try {
+            await this.access.write(handle, data);
+            return true;
+        } catch {
+            await showMessage(applicationTitle,
+                errorReportText(`Cannot create file ${handle.name}`));
+            return false;
+        }
     }
 
     private markClean(): void {

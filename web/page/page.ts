@@ -115,6 +115,7 @@ class Page {
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
         placeDialogsBeside(root);
+        addShortcuts(addHelpMenu(menubar, this.tables, root));
     }
 
     private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {

@@ -381,7 +381,7 @@ function addViewMenu(bar: HTMLElement, trace: TracePanel): void {
     items.hidden = true;
     const item = element('button', 'Trace', {id: 'Trace1', type: 'button', role: 'menuitem',
         'aria-keyshortcuts': 'Control+T Alt+T'});
-    item.append(element('kbd', 'Alt+T'));
+    item.append(element('kbd', 'Ctrl+T, Alt+T'));
     items.append(item);
     menu.append(title, items);
     bar.append(menu);

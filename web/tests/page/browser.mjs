@@ -17,10 +17,10 @@ function required(name) {
 
 export const pageUrl = pathToFileURL(required('KESTRIX_PAGE')).href;
 
-// A fresh tab on the page, drawn and ready; requests and console messages are kept. Each tab
-// has a browser context of its own, so that no program kept in the page's storage by one test
-// comes back in the next.
-export async function openPage(browser) {
+// A fresh tab on the page (from file:// unless another address is given), drawn and ready;
+// requests and console messages are kept. Each tab has a browser context of its own, so that no
+// program kept in the page's storage by one test comes back in the next.
+export async function openPage(browser, url = pageUrl) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     page.once('close', () => void context.close());
@@ -34,15 +34,21 @@ export async function openPage(browser) {
     });
     page.on('pageerror', (error) => errors.push(error.message));
     await page.setViewport({width: 480, height: 360});
-    await page.goto(pageUrl);
+    await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]');
     return {page, requests, errors};
 }
 
-export function launch() {
+// Chromium, by default without the File System Access API's pickers, as a browser that offers
+// no file access (Firefox, Safari) runs the page: Open is a file chooser and a save a download.
+// With fileAccess, Chromium as it comes (fileaccess.test.mjs).
+export function launch({fileAccess = false} = {}) {
     // Root in a container has no user namespaces for Chromium's sandbox.
-    return puppeteer.launch({executablePath: required('KESTRIX_CHROMIUM'), headless: true,
-        args: ['--no-sandbox']});
+    const args = ['--no-sandbox'];
+    if (!fileAccess) {
+        args.push('--disable-blink-features=FileSystemAccessLocal');
+    }
+    return puppeteer.launch({executablePath: required('KESTRIX_CHROMIUM'), headless: true, args});
 }
 
 // Types a program into the cells as a learner does: click a cell, select its text, type over it.

@@ -104,3 +104,45 @@ for (const row of crashes) {
         await page.close();
     });
 }
+
+// The crashed program kept in the page's storage comes back through the File menu, also after
+// the page has been closed and opened again, with the save question first when the program in
+// the cells is unsaved.
+test('File > Open Crashed Program brings back the crashed program under its crash file name',
+    async () => {
+        const {page, errors} = await openPage(browser);
+        const saved = await watchDownloads(cdp, page);
+        const crashedItem = () => page.$eval('#OpenCrashed1', (e) => e.disabled);
+        assert.equal(await crashedItem(), true); // nothing crashed yet
+        await typeProgram(page, crashing);
+        await page.click('#runbtn');
+        await page.waitForSelector('dialog[open]');
+        await page.keyboard.press('Enter');
+        // The page starts again on a new program once the message is gone.
+        await page.waitForFunction(() => document.querySelector('#m0').value === '00000000');
+        assert.equal((await saved.next()).name, 'cpu1.kxp');
+        assert.equal(await crashedItem(), false);
+
+        await page.reload();
+        await page.waitForSelector('body[data-ready="true"]');
+        assert.equal(await crashedItem(), false);
+        await typeProgram(page, ['00000001']);
+        await command(page, 'OpenCrashed1');
+        await page.waitForSelector('dialog[open]');
+        assert.deepEqual(await openMessage(page), {title: 'Confirm',
+            text: 'Save changes to your program?', buttons: ['Yes', 'No'], modal: true});
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.querySelector('#m0').value === '00001000');
+        const shown = await fields(page);
+        assert.deepEqual([...Array(8).keys()].map((i) => shown[`m${i}`]),
+            [...crashing, ...empty.slice(1)]);
+        // Opened, not changed: New asks nothing; Save writes it under the crash file's name.
+        await command(page, 'Save1');
+        const download = await saved.next();
+        assert.equal(download.name, 'cpu1.kxp');
+        assert.deepEqual(download.bytes, crashingFile);
+        await command(page, 'New1');
+        assert.equal(await openMessage(page), null);
+        assert.deepEqual(errors, []);
+        await page.close();
+    });

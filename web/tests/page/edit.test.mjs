@@ -232,7 +232,7 @@ test('the Edit menu has the desktop\'s items', async () => {
         (list) => list.map((e) => [e.id, e.textContent, e.getAttribute('role')])),
     [['Copy1', 'Copy', 'menuitem'], ['Paste1', 'Paste', 'menuitem']]);
     assert.deepEqual(await page.$$eval('#menubar > .menu > button', (list) =>
-        list.map((e) => e.id || e.parentElement.id)), ['File1', 'Edit1', 'View1']);
+        list.map((e) => e.id || e.parentElement.id)), ['File1', 'Edit1', 'View1', 'Help1']);
     await page.close();
 });
 

@@ -64,7 +64,7 @@ test('the File menu has the desktop\'s items, reached by click and by keys', asy
     assert.deepEqual(items, [
         ['New1', 'New Program', 'menuitem'], ['N3', '', 'separator'],
         ['Open1', 'Open Program...', 'menuitem'], ['OpenExample1', 'Open Example', 'menuitem'],
-        ['N2', '', 'separator'],
+        ['OpenCrashed1', 'Open Crashed Program', 'menuitem'], ['N2', '', 'separator'],
         ['Save1', 'Save Program', 'menuitem'], ['SaveAs1', 'Save Program As ...', 'menuitem'],
     ]);
     await page.keyboard.press('Escape');
