@@ -90,11 +90,14 @@ function placeDialogsBeside(owner: HTMLElement): void {
         dialog.style.margin = '0';
         dialog.style.inset = `${corner.top}px auto auto ${corner.left}px`;
     };
-    const openDialogs = () => [...document.querySelectorAll<HTMLDialogElement>('dialog[open]')];
+    // The messages, which block the page; the reference sheet, open beside it while the learner
+    // works, keeps the place of its own.
+    const openDialogs = () => [...document.querySelectorAll<HTMLDialogElement>('dialog[open]')]
+        .filter((dialog) => dialog.matches(':modal'));
     new MutationObserver((changes) => {
         for (const change of changes) {
             const dialog = change.target as HTMLDialogElement;
-            if (dialog.open && change.oldValue === null) {
+            if (dialog.open && change.oldValue === null && dialog.matches(':modal')) {
                 place(dialog);
             }
         }
