@@ -24,10 +24,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -134,6 +136,64 @@ private:
     const TraceTable& table_;
 };
 
+// The view's scroll bars, drawn from a picture of themselves while they look the same. Each Run
+// and each step's row lay the view out again, which has them painted again although they look as
+// they did (the handle stays at the bottom at its least length). Their style fills the grooves in
+// strips that Qt hands to its thread pool, which costs more than painting the table's rows;
+// copying a picture does not. Under the mouse or held, a bar is drawn as usual: its look then
+// follows the mouse.
+class TraceScrollBar : public QScrollBar {
+public:
+    TraceScrollBar(Qt::Orientation orientation, QWidget* parent)
+        : QScrollBar(orientation, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (underMouse() || isSliderDown()) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        const Look now{style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                               QStyle::SC_ScrollBarSlider, this),
+                       option.rect,
+                       option.state,
+                       option.sliderValue == option.minimum,
+                       option.sliderValue == option.maximum,
+                       option.palette.cacheKey(),
+                       style(),
+                       devicePixelRatio()};
+        if (!drawn_ || *drawn_ != now) {
+            picture_ = QPixmap(size() * now.ratio);
+            picture_.setDevicePixelRatio(now.ratio);
+            picture_.fill(Qt::transparent);
+            QPainter painter(&picture_);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            drawn_ = now;
+        }
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    // What the bar's picture depends on.
+    struct Look {
+        QRect handle;
+        QRect rect;
+        QStyle::State state;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        qreal ratio = 1;
+        bool operator==(const Look&) const = default;
+    };
+
+    QPixmap picture_;
+    std::optional<Look> drawn_;
+};
+
 // The view of the trace table. New rows of a run that is shown open are laid out with that run
 // alone: the tree view would lay out every row of every run again for each of them.
 //
@@ -143,6 +203,8 @@ class TraceView : public QTreeView {
 public:
     TraceView(TraceTable& table, QWidget* parent) : QTreeView(parent), table_(table) {
         setItemDelegate(new AcrossDelegate(table, this));
+        setVerticalScrollBar(new TraceScrollBar(Qt::Vertical, this));
+        setHorizontalScrollBar(new TraceScrollBar(Qt::Horizontal, this));
     }
 
 protected:
