@@ -418,8 +418,12 @@ int TraceTable::columnCount(const QModelIndex& /*parent*/) const {
 }
 
 Qt::ItemFlags TraceTable::flags(const QModelIndex& index) const {
-    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-    if (index.isValid() && index.internalId() != 0) {
+    // The view asks twice for every row at each layout of the table: the answer needs no lookup.
+    if (!index.isValid() || index.model() != this) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (index.internalId() != 0) {
         flags |= Qt::ItemNeverHasChildren; // and the view keeps nothing for opening it
     }
     return flags;
