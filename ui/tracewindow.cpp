@@ -140,8 +140,8 @@ private:
 // and each step's row lay the view out again, which has them painted again although they look as
 // they did (the handle stays at the bottom at its least length). Their style fills the grooves in
 // strips that Qt hands to its thread pool, which costs more than painting the table's rows;
-// copying a picture does not. Under the mouse or held, a bar is drawn as usual: its look then
-// follows the mouse.
+// copying a picture does not. Under the mouse or while a button is held, a bar is drawn as usual:
+// its look then follows the mouse.
 class TraceScrollBar : public QScrollBar {
 public:
     TraceScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -149,7 +149,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (underMouse() || isSliderDown()) {
+        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
             QScrollBar::paintEvent(event);
             return;
         }
@@ -160,6 +160,7 @@ protected:
                                                QStyle::SC_ScrollBarSlider, this),
                        option.rect,
                        option.state,
+                       option.direction,
                        option.sliderValue == option.minimum,
                        option.sliderValue == option.maximum,
                        option.palette.cacheKey(),
@@ -182,6 +183,7 @@ private:
         QRect handle;
         QRect rect;
         QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
         bool atMinimum = false;
         bool atMaximum = false;
         qint64 palette = 0;

@@ -114,6 +114,7 @@ private slots:
     void decimalSwitch();
     void keysStartAtTheNewestRow_data();
     void keysStartAtTheNewestRow();
+    void scrollBarShowsWhereTheTableIs();
     void usableDuringAStepMessage();
 
 private:
@@ -758,6 +759,26 @@ void TestTraceWindow::keysStartAtTheNewestRow() {
         QVERIFY(view->currentIndex() != newest);
         QVERIFY(view->visualRect(view->currentIndex()).intersects(view->viewport()->rect()));
     }
+}
+
+void TestTraceWindow::scrollBarShowsWhereTheTableIs() {
+    // The bar keeps a picture of itself: it is drawn again when the view has moved.
+    setCells(typicalProgram);
+    for (int i = 0; i < 5; ++i) {
+        clickRun();
+    }
+    showTrace();
+    QTreeView* view = traceView();
+    QScrollBar* bar = view->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    const QImage atTheBottom = bar->grab().toImage();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    const QImage atTheTop = bar->grab().toImage();
+    QVERIFY(atTheTop != atTheBottom);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->grab().toImage(), atTheBottom);
 }
 
 void TestTraceWindow::usableDuringAStepMessage() {
