@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
@@ -35,6 +37,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kestrix {
 
@@ -118,11 +121,56 @@ bool across(const TraceTable& table, const QModelIndex& index) {
     return !index.parent().isValid() || table.isEndRow(index);
 }
 
-// Leaves the texts that go across their row to the view.
+// Leaves the texts that go across their row to the view, and draws the others from glyphs laid
+// out once: a table shows the same few words again and again, and laying out each cell's text
+// anew was most of the cost of painting the table. A text that does not fit its cell is drawn as
+// usual, cut short.
 class AcrossDelegate : public QStyledItemDelegate {
 public:
     AcrossDelegate(const TraceTable& table, QObject* parent)
         : QStyledItemDelegate(parent), table_(table) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        // The style draws the cell without its text; the text follows, where the style puts it.
+        const QString shown = std::exchange(item.text, QString());
+        // Left-aligned single lines, as the table's texts are; anything else as usual.
+        const bool plain = !shown.isEmpty() && item.direction == Qt::LeftToRight &&
+                           !item.features.testFlag(QStyleOptionViewItem::WrapText) &&
+                           (item.displayAlignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+        const QStaticText* text = plain ? laidOut(shown, item.font) : nullptr;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget)
+                               .adjusted(margin, 0, -margin, 0);
+        if (!shown.isEmpty() && (text == nullptr || text->size().width() > room.width())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        if (text == nullptr) {
+            return;
+        }
+        // The pen and the place the style gives a text.
+        QPalette::ColorGroup group =
+            item.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !item.state.testFlag(QStyle::State_Active)) {
+            group = QPalette::Inactive;
+        }
+        const QRect place = QStyle::alignedRect(Qt::LayoutDirectionAuto, item.displayAlignment,
+                                                text->size().toSize(), room);
+        painter->save();
+        painter->setClipRect(item.rect);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state.testFlag(QStyle::State_Selected)
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        painter->drawStaticText(QPoint(room.x(), place.top()), *text);
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -133,7 +181,40 @@ protected:
     }
 
 private:
+    // The text laid out in the font, kept for the next cell that shows it. A few fonts (a changed
+    // text is bold) and a few thousand texts are kept; then they are laid out again.
+    const QStaticText* laidOut(const QString& text, const QFont& font) const {
+        auto kept = std::find_if(laid_.begin(), laid_.end(),
+                                 [&font](const LaidOut& each) { return each.font == font; });
+        if (kept == laid_.end()) {
+            if (laid_.size() >= maxFonts) {
+                laid_.clear();
+            }
+            laid_.push_back({font, {}});
+            kept = laid_.end() - 1;
+        }
+        QHash<QString, QStaticText>& texts = kept->texts;
+        if (texts.size() >= maxTexts) {
+            texts.clear();
+        }
+        auto found = texts.find(text);
+        if (found == texts.end()) {
+            QStaticText laid(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.prepare(QTransform(), font);
+            found = texts.insert(text, laid);
+        }
+        return &found.value();
+    }
+
+    struct LaidOut {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    static constexpr std::size_t maxFonts = 4;
+    static constexpr qsizetype maxTexts = 4096;
     const TraceTable& table_;
+    mutable std::vector<LaidOut> laid_;
 };
 
 // The view's scroll bars, drawn from a picture of themselves while they look the same. Each Run
