@@ -358,11 +358,12 @@ static_assert(idFactor * idInverse == 1);
 
 } // namespace
 
-quintptr TraceTable::idOf(quint64 number) {
+// Inline: the view asks for every row's index at each layout of the table.
+inline quintptr TraceTable::idOf(quint64 number) {
     return static_cast<quintptr>(number) * idFactor;
 }
 
-quint64 TraceTable::numberOf(quintptr id) {
+inline quint64 TraceTable::numberOf(quintptr id) {
     return id * idInverse;
 }
 
