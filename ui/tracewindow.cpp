@@ -20,19 +20,24 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kestrix {
 
@@ -116,11 +121,56 @@ bool across(const TraceTable& table, const QModelIndex& index) {
     return !index.parent().isValid() || table.isEndRow(index);
 }
 
-// Leaves the texts that go across their row to the view.
+// Leaves the texts that go across their row to the view, and draws the others from glyphs laid
+// out once: a table shows the same few words again and again, and laying out each cell's text
+// anew was most of the cost of painting the table. A text that does not fit its cell is drawn as
+// usual, cut short.
 class AcrossDelegate : public QStyledItemDelegate {
 public:
     AcrossDelegate(const TraceTable& table, QObject* parent)
         : QStyledItemDelegate(parent), table_(table) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        // The style draws the cell without its text; the text follows, where the style puts it.
+        const QString shown = std::exchange(item.text, QString());
+        // Left-aligned single lines, as the table's texts are; anything else as usual.
+        const bool plain = !shown.isEmpty() && item.direction == Qt::LeftToRight &&
+                           !item.features.testFlag(QStyleOptionViewItem::WrapText) &&
+                           (item.displayAlignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+        const QStaticText* text = plain ? laidOut(shown, item.font) : nullptr;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget)
+                               .adjusted(margin, 0, -margin, 0);
+        if (!shown.isEmpty() && (text == nullptr || text->size().width() > room.width())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        if (text == nullptr) {
+            return;
+        }
+        // The pen and the place the style gives a text.
+        QPalette::ColorGroup group =
+            item.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !item.state.testFlag(QStyle::State_Active)) {
+            group = QPalette::Inactive;
+        }
+        const QRect place = QStyle::alignedRect(Qt::LayoutDirectionAuto, item.displayAlignment,
+                                                text->size().toSize(), room);
+        painter->save();
+        painter->setClipRect(item.rect);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state.testFlag(QStyle::State_Selected)
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        painter->drawStaticText(QPoint(room.x(), place.top()), *text);
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -131,7 +181,100 @@ protected:
     }
 
 private:
+    // The text laid out in the font, kept for the next cell that shows it. A few fonts (a changed
+    // text is bold) and a few thousand texts are kept; then they are laid out again.
+    const QStaticText* laidOut(const QString& text, const QFont& font) const {
+        auto kept = std::find_if(laid_.begin(), laid_.end(),
+                                 [&font](const LaidOut& each) { return each.font == font; });
+        if (kept == laid_.end()) {
+            if (laid_.size() >= maxFonts) {
+                laid_.clear();
+            }
+            laid_.push_back({font, {}});
+            kept = laid_.end() - 1;
+        }
+        QHash<QString, QStaticText>& texts = kept->texts;
+        if (texts.size() >= maxTexts) {
+            texts.clear();
+        }
+        auto found = texts.find(text);
+        if (found == texts.end()) {
+            QStaticText laid(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.prepare(QTransform(), font);
+            found = texts.insert(text, laid);
+        }
+        return &found.value();
+    }
+
+    struct LaidOut {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    static constexpr std::size_t maxFonts = 4;
+    static constexpr qsizetype maxTexts = 4096;
     const TraceTable& table_;
+    mutable std::vector<LaidOut> laid_;
+};
+
+// The view's scroll bars, drawn from a picture of themselves while they look the same. Each Run
+// and each step's row lay the view out again, which has them painted again although they look as
+// they did (the handle stays at the bottom at its least length). Their style fills the grooves in
+// strips that Qt hands to its thread pool, which costs more than painting the table's rows;
+// copying a picture does not. Under the mouse or while a button is held, a bar is drawn as usual:
+// its look then follows the mouse.
+class TraceScrollBar : public QScrollBar {
+public:
+    TraceScrollBar(Qt::Orientation orientation, QWidget* parent)
+        : QScrollBar(orientation, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        const Look now{style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                               QStyle::SC_ScrollBarSlider, this),
+                       option.rect,
+                       option.state,
+                       option.direction,
+                       option.sliderValue == option.minimum,
+                       option.sliderValue == option.maximum,
+                       option.palette.cacheKey(),
+                       style(),
+                       devicePixelRatio()};
+        if (!drawn_ || *drawn_ != now) {
+            picture_ = QPixmap(size() * now.ratio);
+            picture_.setDevicePixelRatio(now.ratio);
+            picture_.fill(Qt::transparent);
+            QPainter painter(&picture_);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            drawn_ = now;
+        }
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    // What the bar's picture depends on.
+    struct Look {
+        QRect handle;
+        QRect rect;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        qreal ratio = 1;
+        bool operator==(const Look&) const = default;
+    };
+
+    QPixmap picture_;
+    std::optional<Look> drawn_;
 };
 
 // The view of the trace table. New rows of a run that is shown open are laid out with that run
@@ -143,6 +286,8 @@ class TraceView : public QTreeView {
 public:
     TraceView(TraceTable& table, QWidget* parent) : QTreeView(parent), table_(table) {
         setItemDelegate(new AcrossDelegate(table, this));
+        setVerticalScrollBar(new TraceScrollBar(Qt::Vertical, this));
+        setHorizontalScrollBar(new TraceScrollBar(Qt::Horizontal, this));
     }
 
 protected:
@@ -213,11 +358,12 @@ static_assert(idFactor * idInverse == 1);
 
 } // namespace
 
-quintptr TraceTable::idOf(quint64 number) {
+// Inline: the view asks for every row's index at each layout of the table.
+inline quintptr TraceTable::idOf(quint64 number) {
     return static_cast<quintptr>(number) * idFactor;
 }
 
-quint64 TraceTable::numberOf(quintptr id) {
+inline quint64 TraceTable::numberOf(quintptr id) {
     return id * idInverse;
 }
 
@@ -356,8 +502,12 @@ int TraceTable::columnCount(const QModelIndex& /*parent*/) const {
 }
 
 Qt::ItemFlags TraceTable::flags(const QModelIndex& index) const {
-    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-    if (index.isValid() && index.internalId() != 0) {
+    // The view asks twice for every row at each layout of the table: the answer needs no lookup.
+    if (!index.isValid() || index.model() != this) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (index.internalId() != 0) {
         flags |= Qt::ItemNeverHasChildren; // and the view keeps nothing for opening it
     }
     return flags;

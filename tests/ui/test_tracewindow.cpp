@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,8 @@ private slots:
     void traceAfterTypicalRun();
     void changedTextsStandOut_data();
     void changedTextsStandOut();
+    void cellsLookAsTheStyleDrawsThem_data();
+    void cellsLookAsTheStyleDrawsThem();
     void stepRowsGrowOnePerMessage();
     void crashRowShownWithCrashText_data();
     void crashRowShownWithCrashText();
@@ -114,6 +117,7 @@ private slots:
     void decimalSwitch();
     void keysStartAtTheNewestRow_data();
     void keysStartAtTheNewestRow();
+    void scrollBarShowsWhereTheTableIs();
     void usableDuringAStepMessage();
 
 private:
@@ -368,6 +372,46 @@ void TestTraceWindow::changedTextsStandOut() {
         return pixels(index, [&base](const QColor& c) { return c != base; });
     };
     QVERIFY(inkOf(markedWord) > inkOf(plainWord));
+}
+
+void TestTraceWindow::cellsLookAsTheStyleDrawsThem_data() {
+    QTest::addColumn<bool>("decimal");
+    QTest::addColumn<int>("narrowed"); // a column made too narrow for its texts, or -1
+    QTest::newRow("binary") << false << -1;
+    QTest::newRow("decimal") << true << -1;
+    QTest::newRow("cut short") << true << int(TraceTable::mar);
+}
+
+void TestTraceWindow::cellsLookAsTheStyleDrawsThem() {
+    // The table draws its texts from glyphs laid out once: pixel for pixel what the style draws.
+    QFETCH(bool, decimal);
+    QFETCH(int, narrowed);
+    setCells(typicalProgram);
+    clickRun();
+    showTrace();
+    if (decimal) {
+        QTest::mouseClick(named<QCheckBox>(trace(), "decimal"), Qt::LeftButton);
+    }
+    QTreeView* view = traceView();
+    if (narrowed >= 0) {
+        view->setColumnWidth(narrowed, view->columnWidth(narrowed) / 2);
+    }
+    const QModelIndex run = lastRun();
+    clickRow(table().index(2, 0, run)); // a selected row, and the current one
+    QAbstractItemDelegate* own = view->itemDelegate();
+    const QImage drawn = view->viewport()->grab().toImage();
+    QStyledItemDelegate styled;
+    view->setItemDelegate(&styled);
+    const QImage byTheStyle = view->viewport()->grab().toImage();
+    view->setItemDelegate(own);
+    // The instructions' rows (a run's heading and its end are texts across the row).
+    for (int row = 0; row < table().rowCount(run) - 1; ++row) {
+        const QModelIndex first = table().index(row, 0, run);
+        const QRect rect = view->visualRect(first).united(
+                               view->visualRect(first.siblingAtColumn(TraceTable::changed))) &
+                           drawn.rect();
+        QCOMPARE(drawn.copy(rect), byTheStyle.copy(rect));
+    }
 }
 
 void TestTraceWindow::stepRowsGrowOnePerMessage() {
@@ -758,6 +802,26 @@ void TestTraceWindow::keysStartAtTheNewestRow() {
         QVERIFY(view->currentIndex() != newest);
         QVERIFY(view->visualRect(view->currentIndex()).intersects(view->viewport()->rect()));
     }
+}
+
+void TestTraceWindow::scrollBarShowsWhereTheTableIs() {
+    // The bar keeps a picture of itself: it is drawn again when the view has moved.
+    setCells(typicalProgram);
+    for (int i = 0; i < 5; ++i) {
+        clickRun();
+    }
+    showTrace();
+    QTreeView* view = traceView();
+    QScrollBar* bar = view->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    const QImage atTheBottom = bar->grab().toImage();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    const QImage atTheTop = bar->grab().toImage();
+    QVERIFY(atTheTop != atTheBottom);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->grab().toImage(), atTheBottom);
 }
 
 void TestTraceWindow::usableDuringAStepMessage() {
