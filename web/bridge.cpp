@@ -12,6 +12,10 @@
 #include "cpu/wordtip.h"
 #include "format/programformat.h"
 #include "layout/diagram.h"
+#include "practice/answers.h"
+#include "practice/practice.h"
+#include "practice/rules.h"
+#include "practice/sets.h"
 #include "trace/textout.h"
 #include "trace/trace.h"
 
@@ -20,6 +24,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -305,6 +310,171 @@ EMSCRIPTEN_KEEPALIVE void kx_changed_text(Session* s, int cell, const char* oldD
 // The names, endings, messages and the diagram, as JSON.
 EMSCRIPTEN_KEEPALIVE void kx_tables(Session* s) {
     s->out = tablesJson();
+}
+
+} // extern "C"
+
+// The practice: a Practice made from a session's cells; the page gives it a session of its own
+// holding a copy of its program, so that the page's machine is never touched. Its answers come back
+// as JSON in the session's output; texts in it are the machine's bytes read as Latin-1.
+namespace {
+
+ProgramCells sessionCells(const Session& s) {
+    ProgramCells cells;
+    for (int i = 0; i < cellCount; ++i) {
+        cells[static_cast<std::size_t>(i)] = std::string(s.state.cell(i));
+    }
+    return cells;
+}
+
+void appendText(std::string& out, std::string_view key, std::string_view machineBytes) {
+    appendJsonString(out, key);
+    out += ":";
+    appendJsonString(out, latin1ToUtf8(machineBytes));
+}
+
+void appendOutcome(std::string& out, const Outcome& o) {
+    out += "{";
+    appendText(out, "accu1", o.accu1);
+    out += ",";
+    appendText(out, "pc", o.pc);
+    out += ",\"cell\":" + std::to_string(o.cell) + ",";
+    appendText(out, "cellText", o.cellText);
+    out += ",";
+    appendText(out, "ending", o.ending);
+    out += "}";
+}
+
+std::string practiceStepsJson(const Practice& practice) {
+    std::string out = "{\"steps\":[";
+    bool first = true;
+    for (const PracticeStep& step : practice.steps()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"number\":" + std::to_string(step.number) +
+               ",\"cell\":" + std::to_string(step.cell) + ",\"registers\":{";
+        for (const RegisterName& name : registerNames) {
+            out += name.reg == Register::mar ? "" : ",";
+            appendText(out, name.key, step.registers[static_cast<std::size_t>(name.reg)]);
+        }
+        out += "},\"cells\":[";
+        for (std::size_t c = 0; c < step.cells.size(); ++c) {
+            out += c > 0 ? "," : "";
+            appendJsonString(out, latin1ToUtf8(step.cells[c]));
+        }
+        out += "],";
+        appendText(out, "instruction", step.instruction);
+        out += ",";
+        appendText(out, "name", step.name);
+        out += ",";
+        appendText(out, "address", step.address);
+        out += ",";
+        appendText(out, "reading", wordTip(step.instruction, WordField::instruction));
+        out += ",\"truth\":";
+        appendOutcome(out, step.truth);
+        out += "}";
+    }
+    out += "],";
+    appendName(out, "end", endName(practice.end()));
+    out += ",";
+    appendText(out, "message", practice.message());
+    return out + "}";
+}
+
+std::string practiceMarkJson(const StepMark& mark) {
+    std::string out = "{\"right\":[";
+    for (std::size_t f = 0; f < mark.right.size(); ++f) {
+        out += std::string(f > 0 ? "," : "") + (mark.right[f] ? "true" : "false");
+    }
+    return out + "],\"fieldsRight\":" + std::to_string(mark.fieldsRight()) + "}";
+}
+
+std::string practiceReportJson(const Practice& practice) {
+    const Score score = practice.score();
+    std::string out = "{\"score\":{\"fieldsRight\":" + std::to_string(score.fieldsRight) +
+                      ",\"fields\":" + std::to_string(score.fields) +
+                      ",\"stepsRight\":" + std::to_string(score.stepsRight) +
+                      ",\"steps\":" + std::to_string(score.steps) + "},\"rules\":[";
+    bool first = true;
+    for (const NamedRule& named : practice.namedRules()) {
+        const WrongRuleInfo& info = rule(named.rule);
+        out += first ? "{" : ",{";
+        first = false;
+        appendName(out, "id", info.id);
+        out += ",";
+        appendName(out, "belief", info.belief);
+        out += ",";
+        appendName(out, "truth", info.truth);
+        out += ",\"steps\":[";
+        for (std::size_t k = 0; k < named.steps.size(); ++k) {
+            out += (k > 0 ? "," : "") + std::to_string(named.steps[k]);
+        }
+        out += "],";
+        appendName(out, "stepsText", practice.stepsText(named));
+        out += ",\"namedAt\":" + std::to_string(named.namedAt) + ",\"counterExample\":";
+        if (named.counterExample) {
+            out += "{\"step\":" + std::to_string(named.counterExample->step) + ",\"underRule\":";
+            appendOutcome(out, named.counterExample->underRule);
+            out += "}";
+        } else {
+            out += "null";
+        }
+        out += "}";
+    }
+    out += "],";
+    appendName(out, "summary", practice.summary());
+    return out + "}";
+}
+
+} // namespace
+
+extern "C" {
+
+// A practice on the session's cells; the page deletes it with kx_practice_delete.
+EMSCRIPTEN_KEEPALIVE Practice* kx_practice_new(Session* s) {
+    return std::make_unique<Practice>(sessionCells(*s)).release();
+}
+EMSCRIPTEN_KEEPALIVE void kx_practice_delete(Practice* p) {
+    std::unique_ptr<Practice> owned(p);
+}
+// Its steps: the machine before each, the instruction and its reading, the truth; its ending.
+EMSCRIPTEN_KEEPALIVE void kx_practice_steps(Session* s, Practice* p) {
+    s->out = practiceStepsJson(*p);
+}
+// A learner's word (eight 0s and 1s or 0 to 255) as its value, -1 for any other text.
+EMSCRIPTEN_KEEPALIVE int kx_read_word(Session*, const char* data, std::size_t size) {
+    const std::optional<std::uint8_t> word = readWord(bytes(data, size));
+    return word ? *word : -1;
+}
+// Marks step i's prediction; -1 for a field left empty (unchanged, no store, the cell's text kept).
+EMSCRIPTEN_KEEPALIVE void kx_practice_mark(Session* s, Practice* p, int step, int accu1, int pc,
+                                           int cell, int cellText) {
+    const auto word = [](int value) {
+        return value < 0 ? std::nullopt : std::optional<std::uint8_t>(value);
+    };
+    Prediction prediction{word(accu1), word(pc), cell < 0 ? std::nullopt : std::optional<int>(cell),
+                          word(cellText)};
+    s->out = practiceMarkJson(p->mark(static_cast<std::size_t>(step), prediction));
+}
+// The score, the named rules with their counter-examples, the summary.
+EMSCRIPTEN_KEEPALIVE void kx_practice_report(Session* s, Practice* p) {
+    s->out = practiceReportJson(*p);
+}
+// The answers file of the marked predictions, as Export writes it.
+EMSCRIPTEN_KEEPALIVE void kx_practice_answers(Session* s, Practice* p) {
+    s->out = writeAnswers(answersOf(*p));
+}
+// The bundled practice sets: [{"file", "title"}] in the order a learner takes them.
+EMSCRIPTEN_KEEPALIVE void kx_practice_sets(Session* s) {
+    s->out = "[";
+    for (const PracticeSet& set : practiceSets) {
+        s->out += set.file == practiceSets.front().file ? "{" : ",{";
+        appendName(s->out, "file", set.file);
+        s->out += ",";
+        appendName(s->out, "title", set.title);
+        s->out += "}";
+    }
+    s->out += "]";
 }
 
 } // extern "C"

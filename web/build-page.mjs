@@ -43,9 +43,18 @@ function bundledExamples() {
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
 
+// The bundled practice sets for View > Practice: each program file's bytes by its name; the
+// core's list of sets gives their order and titles.
+function bundledPracticeSets() {
+    const folder = path.join(here, '../examples/practice');
+    return Object.fromEntries(readdirSync(folder).filter((file) => file.endsWith('.KXP')).sort()
+        .map((file) => [file, readFileSync(path.join(folder, file)).toString('base64')]));
+}
+
 // core.mjs is an ES module for Node; in the page its declarations share the page's one script.
 const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /gm, '');
-const examples = `const bundledExamples = ${JSON.stringify(bundledExamples())};`;
+const examples = `const bundledExamples = ${JSON.stringify(bundledExamples())};\n` +
+    `const bundledPracticeSets = ${JSON.stringify(bundledPracticeSets())};`;
 const script = [readFileSync(coreFile, 'utf8'), api, examples, readFileSync(pageFile, 'utf8')]
     .join('\n');
 const style = readFileSync(path.join(here, 'page/page.css'), 'utf8');

@@ -48,6 +48,11 @@ export class Machine {
         this.#session = core._kx_new();
     }
 
+    // The core it runs on, for what works beside the machine: a practice.
+    get core() {
+        return this.#core;
+    }
+
     // Frees the core's side; the machine is not to be used after it.
     delete() {
         this.#core._kx_delete(this.#session);
@@ -179,6 +184,95 @@ export class Machine {
     tables() {
         this.#core._kx_tables(this.#session);
         return JSON.parse(new TextDecoder().decode(this.#out()));
+    }
+}
+
+// The practice: the instructions of a program to predict, one by one, marked by the core. It
+// works on a copy of the program's eight cells (Uint8Array each), in a session of its own, so
+// that no machine of the page changes. Texts in its answers are machine bytes as characters.
+export class Practice {
+    #core;
+    #session;
+    #practice;
+
+    constructor(core, cells) {
+        this.#core = core;
+        this.#session = core._kx_new();
+        cells.forEach((text, i) => this.#withBytes(text, (s, d, n) => core._kx_set_cell(s, i, d, n)));
+        this.#practice = core._kx_practice_new(this.#session);
+    }
+
+    delete() {
+        this.#core._kx_practice_delete(this.#practice);
+        this.#core._kx_delete(this.#session);
+    }
+
+    #out() {
+        const data = this.#core._kx_out_data(this.#session);
+        const size = this.#core._kx_out_size(this.#session);
+        return this.#core.HEAPU8.slice(data, data + size);
+    }
+
+    #json() {
+        return JSON.parse(new TextDecoder().decode(this.#out()));
+    }
+
+    #withBytes(input, fn) {
+        const data = this.#core._malloc(Math.max(input.length, 1));
+        try {
+            this.#core.HEAPU8.set(input, data);
+            return fn(this.#session, data, input.length);
+        } finally {
+            this.#core._free(data);
+        }
+    }
+
+    // {steps: [{number, cell, registers: {mar: text, ...}, cells, instruction, name, address,
+    // reading, truth: {accu1, pc, cell, cellText}}], end: its word, message}.
+    steps() {
+        this.#core._kx_practice_steps(this.#session, this.#practice);
+        return this.#json();
+    }
+
+    // A word as a learner types it (eight 0s and 1s, or 0 to 255): its value, or null.
+    readWord(text) {
+        const value = this.#withBytes(text, (s, d, n) => this.#core._kx_read_word(s, d, n));
+        return value < 0 ? null : value;
+    }
+
+    // Marks step i (an index into steps()) with {accu1, pc, cell, cellText}, each a number or
+    // null for a field left empty: {right: [accu1, pc, cell, cell_text], fieldsRight}.
+    mark(i, prediction) {
+        const field = (value) => (value === null || value === undefined ? -1 : value);
+        this.#core._kx_practice_mark(this.#session, this.#practice, i, field(prediction.accu1),
+            field(prediction.pc), field(prediction.cell), field(prediction.cellText));
+        return this.#json();
+    }
+
+    // {score: {fieldsRight, fields, stepsRight, steps}, rules: [{id, belief, truth, steps,
+    // stepsText, namedAt, counterExample: {step, underRule} or null}], summary}.
+    report() {
+        this.#core._kx_practice_report(this.#session, this.#practice);
+        return this.#json();
+    }
+
+    // The bundled practice sets, [{file, title}], in the order a learner takes them.
+    static sets(core) {
+        const session = core._kx_new();
+        try {
+            core._kx_practice_sets(session);
+            const data = core._kx_out_data(session);
+            return JSON.parse(new TextDecoder().decode(
+                core.HEAPU8.slice(data, data + core._kx_out_size(session))));
+        } finally {
+            core._kx_delete(session);
+        }
+    }
+
+    // The answers file of the marked predictions, as kestrix-check practice reads it.
+    answers() {
+        this.#core._kx_practice_answers(this.#session, this.#practice);
+        return this.#out();
     }
 }
 

@@ -54,6 +54,7 @@ interface Tables {
 
 declare class Machine {
     constructor(core: KestrixCore);
+    readonly core: KestrixCore;
     cell(i: number): Uint8Array;
     setCell(i: number, text: Uint8Array): void;
     reg(name: string | number): Uint8Array;
@@ -72,3 +73,16 @@ declare class Machine {
 }
 declare function latin1(bytes: Uint8Array): string;
 declare function bytes(text: string): Uint8Array;
+
+// The practice (core.mjs's Practice): JSON texts hold machine bytes as characters.
+declare class Practice {
+    constructor(core: KestrixCore, cells: Uint8Array[]);
+    static sets(core: KestrixCore): {file: string; title: string}[];
+    delete(): void;
+    steps(): {steps: PracticeStepData[]; end: string; message: string};
+    readWord(text: Uint8Array): number | null;
+    mark(i: number, prediction: {accu1: number | null; pc: number | null; cell: number | null;
+        cellText: number | null}): {right: boolean[]; fieldsRight: number};
+    report(): PracticeReport;
+    answers(): Uint8Array;
+}
