@@ -62,7 +62,8 @@ class PracticePanel {
     private readonly setChoice: HTMLSelectElement;
     private readonly stepPart: HTMLElement;
     private readonly stepTitle: HTMLElement;
-    private readonly before: HTMLTableSectionElement;
+    private readonly registersBefore: HTMLTableSectionElement;
+    private readonly cellsBefore: HTMLTableSectionElement;
     private readonly instruction: HTMLElement;
     private readonly reading: HTMLElement;
     private readonly form: HTMLFormElement;
@@ -106,15 +107,11 @@ class PracticePanel {
 
         this.stepPart = practiceElement('div', '', {id: 'practicestep'});
         this.stepTitle = practiceElement('h3', '', {id: 'practicestep-title'});
-        const beforeTable = practiceElement('table', '', {id: 'practicebefore'});
-        beforeTable.append(practiceElement('caption', 'Before the instruction'));
-        const head = practiceElement('tr');
-        head.append(practiceElement('th', 'Field', {scope: 'col'}),
-            practiceElement('th', 'Text', {scope: 'col'}));
-        beforeTable.append(practiceElement('thead'));
-        (beforeTable.tHead as HTMLTableSectionElement).append(head);
-        this.before = practiceElement('tbody');
-        beforeTable.append(this.before);
+        // The registers and the cells before the instruction, side by side.
+        const beforePart = practiceElement('div', '', {id: 'practicebefore'});
+        this.registersBefore = this.beforeTable(beforePart, 'Registers before the instruction',
+            'Register');
+        this.cellsBefore = this.beforeTable(beforePart, 'Cells before the instruction', 'Cell');
         this.instruction = practiceElement('p', '', {id: 'practicecir'});
         this.reading = practiceElement('p', '', {id: 'practicereading'});
 
@@ -148,7 +145,7 @@ class PracticePanel {
         });
 
         this.result = practiceElement('div', '', {id: 'practiceresult', 'aria-live': 'polite'});
-        this.stepPart.append(this.stepTitle, beforeTable, this.instruction, this.reading,
+        this.stepPart.append(this.stepTitle, beforePart, this.instruction, this.reading,
             this.form, this.result);
         this.score = practiceElement('p', '', {id: 'practicescore', 'aria-live': 'polite'});
         this.summary = practiceElement('div', '', {id: 'practicesummary'});
@@ -171,6 +168,21 @@ class PracticePanel {
         this.start();
     }
 
+    private beforeTable(holder: HTMLElement, caption: string, heading: string):
+        HTMLTableSectionElement {
+        const table = practiceElement('table');
+        table.append(practiceElement('caption', caption));
+        const head = practiceElement('tr');
+        head.append(practiceElement('th', heading, {scope: 'col'}),
+            practiceElement('th', 'Text', {scope: 'col'}));
+        table.append(practiceElement('thead'));
+        (table.tHead as HTMLTableSectionElement).append(head);
+        const body = practiceElement('tbody');
+        table.append(body);
+        holder.append(table);
+        return body;
+    }
+
     private register(key: string): string {
         return this.tables.registers.find((r) => r.key === key)?.label ?? key;
     }
@@ -189,7 +201,7 @@ class PracticePanel {
     private cellChoice(): HTMLSelectElement {
         const choice = practiceElement('select', '', {id: 'predcell',
             'aria-describedby': 'predcell-help'});
-        choice.append(practiceElement('option', 'no cell (nothing stored)', {value: '-1'}));
+        choice.append(practiceElement('option', 'none (no store)', {value: '-1'}));
         this.tables.cells.forEach((cell, i) => {
             choice.append(practiceElement('option', this.cellName(i), {value: String(i)}));
         });
@@ -238,19 +250,17 @@ class PracticePanel {
         this.checked = false;
         this.stepPart.hidden = false;
         this.stepTitle.textContent = `Instruction ${step.number}`;
-        const rows: HTMLTableRowElement[] = [];
         const row = (name: string, text: string, field: WordFieldName) => {
             const tr = practiceElement('tr');
             const td = practiceElement('td', text);
             this.tips.show(td, text, field);
             tr.append(practiceElement('th', name, {scope: 'row'}), td);
-            rows.push(tr);
+            return tr;
         };
-        for (const reg of this.tables.registers) {
-            row(reg.label, step.registers[reg.key], reg.field);
-        }
-        step.cells.forEach((text, i) => row(`Cell ${this.tables.cells[i].address}`, text, 'cell'));
-        this.before.replaceChildren(...rows);
+        this.registersBefore.replaceChildren(...this.tables.registers.map((reg) =>
+            row(reg.label, step.registers[reg.key], reg.field)));
+        this.cellsBefore.replaceChildren(...step.cells.map((text, i) =>
+            row(this.tables.cells[i].address, text, 'cell')));
         this.instruction.textContent = `${this.register('cir')} takes the instruction in cell ` +
             `${this.tables.cells[step.cell].address}: ${step.instruction} (${step.name}` +
             `${step.address === '' ? '' : ` ${step.address}`})`;

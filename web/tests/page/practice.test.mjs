@@ -143,7 +143,7 @@ for (const row of openings) {
                 title: 'Instruction 1',
                 before: {...Object.fromEntries(Object.values(labels).map((l) => [l, zero])),
                     ...Object.fromEntries(adding.map((text, i) =>
-                        [`Cell ${i.toString(2).padStart(4, '0')}`, text]))},
+                        [i.toString(2).padStart(4, '0'), text]))},
                 cir: 'CIR takes the instruction in cell 0000: 00000110 (LOAD 0110)',
                 reading: '00000110 = 6\n0000 0110: LOAD from cell 0110 (6)\n' +
                     'Load ACCU1 with contents of MS location with address 0110.',
