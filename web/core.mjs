@@ -198,7 +198,8 @@ export class Practice {
     constructor(core, cells) {
         this.#core = core;
         this.#session = core._kx_new();
-        cells.forEach((text, i) => this.#withBytes(text, (s, d, n) => core._kx_set_cell(s, i, d, n)));
+        cells.forEach((text, i) =>
+            this.#withBytes(text, (s, d, n) => core._kx_set_cell(s, i, d, n)));
         this.#practice = core._kx_practice_new(this.#session);
     }
 

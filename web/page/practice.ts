@@ -331,10 +331,12 @@ class PracticePanel {
         const typed = (input: HTMLInputElement, empty: string) =>
             input.value === '' ? empty : input.value;
         const cell = Number(this.inputs.cell.value);
-        const predicted = [typed(this.inputs.accu1, 'unchanged'), typed(this.inputs.pc, 'unchanged'),
+        const predicted = [typed(this.inputs.accu1, 'unchanged'),
+            typed(this.inputs.pc, 'unchanged'),
             cell < 0 ? 'no store' : this.cellName(cell),
-            cell < 0 ? 'no store' : typed(this.inputs.cellText, 'kept')];
-        const actual = [truth.accu1, truth.pc, truth.cell < 0 ? 'no store' : this.cellName(truth.cell),
+            cell < 0 ? 'no store' : typed(this.inputs.cellText, 'unchanged')];
+        const actual = [truth.accu1, truth.pc,
+            truth.cell < 0 ? 'no store' : this.cellName(truth.cell),
             truth.cell < 0 ? 'no store' : truth.cellText];
         const names = [this.register('accu1'), this.register('pc'), 'Cell stored into',
             'Its new text'];
@@ -361,9 +363,9 @@ class PracticePanel {
             if (!namedBefore.includes(rule.id)) {
                 shown.push(...this.ruleTexts(rule, 'practicenamed'));
             } else if (rule.counterExample?.step === this.at) {
+                const left = this.outcomeText(rule.counterExample.underRule);
                 shown.push(practiceElement('p', `By the rule you seem to hold ("${rule.belief}") ` +
-                    `this instruction would have left ${this.outcomeText(rule.counterExample.underRule)}.`,
-                {class: 'counterexample'}));
+                    `this instruction would have left ${left}.`, {class: 'counterexample'}));
             }
         }
         this.result.replaceChildren(...shown);
@@ -424,7 +426,8 @@ class PracticePanel {
         }
         this.stepPart.hidden = true;
         const report = this.practice.report();
-        const parts: HTMLElement[] = [practiceElement('h3', 'Summary', {id: 'practicesummary-title'})];
+        const parts: HTMLElement[] = [
+            practiceElement('h3', 'Summary', {id: 'practicesummary-title'})];
         const crashed = this.end === 'crash' || this.end === 'divzero';
         const lines = report.summary.split('\n').filter((line) => line !== '');
         lines.forEach((line, i) => {

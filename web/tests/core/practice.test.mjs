@@ -111,8 +111,8 @@ test('a text that is no word reads as none', () => {
     const practice = new Practice(core, Array(8).fill(bytes('00000000')));
     try {
         const read = (text) => practice.readWord(bytes(text));
-        assert.deepEqual(['00000101', '5', '255', '256', '101', '0101', 'x', '', '00000101 '].map(read),
-            [5, 5, 255, null, 101, null, null, null, null]);
+        const texts = ['00000101', '5', '255', '256', '101', '0101', 'x', '', '00000101 '];
+        assert.deepEqual(texts.map(read), [5, 5, 255, null, 101, null, null, null, null]);
     } finally {
         practice.delete();
     }

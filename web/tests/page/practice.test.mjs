@@ -148,7 +148,8 @@ for (const row of openings) {
                 reading: '00000110 = 6\n0000 0110: LOAD from cell 0110 (6)\n' +
                     'Load ACCU1 with contents of MS location with address 0110.',
                 focus: 'predaccu1'});
-            assert.equal(await score(page), 'Score: instructions right 0 of 0, fields right 0 of 0.');
+            assert.equal(await score(page),
+                'Score: instructions right 0 of 0, fields right 0 of 0.');
             assert.deepEqual(errors, []);
             await page.close();
         });
@@ -181,11 +182,12 @@ for (const set of sets) {
                 const address = (c) => `${c.toString(2).padStart(4, '0')} (${c})`;
                 const stored = stores ? address(cell) : 'no store';
                 const storedText = stores ? row.registers.accu1.text : 'no store';
+                const {accu1, pc} = row.registers;
                 assert.deepEqual(await shownMarks(page), {
                     caption: `Instruction ${row.step}: 4 of 4 fields right`,
                     rows: [
-                        ['ACCU1', row.registers.accu1.text, row.registers.accu1.text, '\u2713 right'],
-                        ['PC', row.registers.pc.text, row.registers.pc.text, '\u2713 right'],
+                        ['ACCU1', accu1.text, accu1.text, '\u2713 right'],
+                        ['PC', pc.text, pc.text, '\u2713 right'],
                         ['Cell stored into', stored, stored, '\u2713 right'],
                         ['Its new text', storedText, storedText, '\u2713 right'],
                     ]}, `${set} ${row.step}`);
@@ -203,7 +205,8 @@ for (const set of sets) {
         });
 }
 
-const loadBelief = 'LOAD puts its address part itself into ACCU1, as if it were the number to load.';
+const loadBelief = 'LOAD puts its address part itself into ACCU1, as if it were the number to ' +
+    'load.';
 const loadTruth = 'LOAD goes to the cell with that address and copies what is in that cell into ' +
     'ACCU1. The address says where to look, not what to load.';
 const addBelief = 'ADD puts the sum into the cell.';
