@@ -304,6 +304,8 @@ std::string practiceText(const Practice& practice) {
                ".\n  You seem to think: " + std::string(info.belief) +
                "\n  In fact: " + std::string(info.truth) + "\n";
     }
+    const std::string ended = practice.endText();
+    out += ended.empty() ? "" : terminalText(latin1ToUtf8(ended)) + "\n";
     const Score s = practice.score();
     out += "Fields right: " + std::to_string(s.fieldsRight) + " of " + std::to_string(s.fields) +
            "\nInstructions right: " + std::to_string(s.stepsRight) + " of " +

@@ -266,6 +266,19 @@ std::string Practice::stepsText(const NamedRule& named) const {
     return out;
 }
 
+std::string Practice::endText() const {
+    if (end_ != RunEnd::crash && end_ != RunEnd::divisionError) {
+        return {};
+    }
+    std::string sentence(ending(end_).sentence);
+    if (ending(end_).showsMessage) {
+        sentence += " (" + std::string(message_) + ")";
+    }
+    return (steps_.empty() ? std::string("At the first instruction")
+                           : "After step " + std::to_string(steps_.back().number)) +
+           ": " + sentence + ". The practice ends there.";
+}
+
 std::string Practice::summary() const {
     const Score s = score();
     std::string out = "Instructions right: " + std::to_string(s.stepsRight) + " of " +
@@ -276,15 +289,8 @@ std::string Practice::summary() const {
         out += "You seem to think: " + std::string(info.belief) + " (" + stepsText(named) + ")\n";
         out += "In fact: " + std::string(info.truth) + "\n";
     }
-    if (end_ == RunEnd::crash || end_ == RunEnd::divisionError) {
-        std::string sentence(ending(end_).sentence);
-        if (ending(end_).showsMessage) {
-            sentence += " (" + std::string(message_) + ")";
-        }
-        out += (steps_.empty() ? std::string("At the first instruction")
-                               : "After step " + std::to_string(steps_.back().number)) +
-               ": " + sentence + ". The practice ends there.\n";
-    }
+    const std::string ended = endText();
+    out += ended.empty() ? "" : ended + "\n";
     return out;
 }
 

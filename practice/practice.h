@@ -143,6 +143,10 @@ public:
     Score score() const;
     // The score and the named rules with what each should be, in a few sentences for the learner.
     std::string summary() const;
+    // How a crash or a division by zero ends the practice, in a sentence: "After step 3: The
+    // processor crashed (Memory address out of range!). The practice ends there."; empty when
+    // the run ends by STOP or at the end of the store.
+    std::string endText() const;
     // The steps a named rule explains, in words: "steps 2 and 4", "steps 2, 4 and 7".
     std::string stepsText(const NamedRule& named) const;
 

@@ -1,8 +1,8 @@
 // The page's way into the core: the machine, the file format, the cell check, the cycle, the
-// trace and the tables, as plain C functions over bytes. It holds no logic of its own: each
-// function hands its arguments to the core and its answer back. Texts cross as the machine's
-// own bytes (or UTF-8 where the core writes UTF-8) in the session's output buffer, read with
-// kx_out_data and kx_out_size.
+// trace, the tables and the practice, as plain C functions over bytes. It holds no logic of its
+// own: each function hands its arguments to the core and its answer back. Texts cross as the
+// machine's own bytes (or UTF-8 where the core writes UTF-8) in the session's output buffer, read
+// with kx_out_data and kx_out_size.
 #include "cpu/cellcheck.h"
 #include "cpu/cycle.h"
 #include "cpu/endings.h"
@@ -40,6 +40,7 @@ struct Session {
     std::vector<TraceRun> runs;            // every run recorded since the last clear
     RunResult result;                      // of the last run
     std::array<bool, cellCount> changed{}; // the cells the last run's stores changed
+    std::optional<Practice> practice;      // the practice begun last
     std::string out;                       // the last text asked for
 };
 
@@ -204,6 +205,133 @@ int runSession(Session& s, bool stepmode) {
     return static_cast<int>(s.result.end);
 }
 
+// The practice's JSON for the page. Machine texts go as JSON strings of their bytes read as
+// Latin-1, which the page's latin1() gives too.
+void appendText(std::string& out, std::string_view key, std::string_view bytes) {
+    appendJsonString(out, key);
+    out += ":";
+    appendJsonString(out, latin1ToUtf8(bytes));
+}
+
+void appendOutcome(std::string& out, const Outcome& o) {
+    out += "{";
+    appendText(out, "accu1", o.accu1);
+    out += ",";
+    appendText(out, "pc", o.pc);
+    out += ",\"cell\":" + std::to_string(o.cell) + ",";
+    appendText(out, "cellText", o.cellText);
+    out += ",";
+    appendText(out, "ending", o.ending);
+    out += "}";
+}
+
+// The rules, the fields and the bundled sets.
+std::string practiceTablesJson() {
+    std::string out = "{\"rules\":[";
+    for (const WrongRuleInfo& info : wrongRules) {
+        out += info.rule == WrongRule::loadImmediate ? "{" : ",{";
+        appendName(out, "id", info.id);
+        out += ",";
+        appendName(out, "belief", info.belief);
+        out += ",";
+        appendName(out, "truth", info.truth);
+        out += "}";
+    }
+    out += "],\"fields\":[";
+    for (std::size_t i = 0; i < fieldNames.size(); ++i) {
+        out += i > 0 ? "," : "";
+        appendJsonString(out, fieldNames[i]);
+    }
+    out += "],\"sets\":[";
+    for (std::size_t i = 0; i < practiceSets.size(); ++i) {
+        out += i > 0 ? ",{" : "{";
+        appendName(out, "file", practiceSets[i].file);
+        out += ",";
+        appendName(out, "title", practiceSets[i].title);
+        out += "}";
+    }
+    return out + "]}";
+}
+
+// The steps with the machine before each and its true outcome, and how the run ends.
+std::string practiceStepsJson(const Practice& practice) {
+    std::string out = "{";
+    appendName(out, "end", endName(practice.end()));
+    out += ",";
+    appendText(out, "message", practice.message());
+    out += ",\"steps\":[";
+    for (const PracticeStep& step : practice.steps()) {
+        out += step.number == 1 ? "{" : ",{";
+        out += "\"number\":" + std::to_string(step.number) +
+               ",\"cell\":" + std::to_string(step.cell) + ",\"registers\":[";
+        for (std::size_t r = 0; r < step.registers.size(); ++r) {
+            out += r > 0 ? "," : "";
+            appendJsonString(out, latin1ToUtf8(step.registers[r]));
+        }
+        out += "],\"cells\":[";
+        for (std::size_t c = 0; c < step.cells.size(); ++c) {
+            out += c > 0 ? "," : "";
+            appendJsonString(out, latin1ToUtf8(step.cells[c]));
+        }
+        out += "],";
+        appendText(out, "instruction", step.instruction);
+        out += ",";
+        appendText(out, "name", step.name);
+        out += ",";
+        appendText(out, "address", step.address);
+        out += ",\"truth\":";
+        appendOutcome(out, step.truth);
+        out += "}";
+    }
+    return out + "]}";
+}
+
+// A step's mark, then the rules named so far with their counter-examples, and the score.
+std::string practiceMarkJson(const Practice& practice, const StepMark& mark) {
+    std::string out = "{\"right\":[";
+    for (std::size_t f = 0; f < mark.right.size(); ++f) {
+        out += std::string(f > 0 ? "," : "") + (mark.right[f] ? "true" : "false");
+    }
+    out += "],\"explainedBy\":[";
+    for (std::size_t i = 0; i < mark.explainedBy.size(); ++i) {
+        out += i > 0 ? "," : "";
+        appendJsonString(out, rule(mark.explainedBy[i]).id);
+    }
+    out += "],\"named\":[";
+    const std::vector<NamedRule> named = practice.namedRules();
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        out += i > 0 ? ",{" : "{";
+        appendName(out, "id", rule(named[i].rule).id);
+        out += ",\"steps\":[";
+        for (std::size_t j = 0; j < named[i].steps.size(); ++j) {
+            out += (j > 0 ? "," : "") + std::to_string(practice.steps()[named[i].steps[j]].number);
+        }
+        out += "],\"namedAt\":" + std::to_string(practice.steps()[named[i].namedAt].number) +
+               ",\"counterExample\":";
+        if (const std::optional<CounterExample>& c = named[i].counterExample) {
+            out +=
+                "{\"step\":" + std::to_string(practice.steps()[c->step].number) + ",\"underRule\":";
+            appendOutcome(out, c->underRule);
+            out += "}";
+        } else {
+            out += "null";
+        }
+        out += "}";
+    }
+    const Score score = practice.score();
+    out += "],\"score\":{\"fieldsRight\":" + std::to_string(score.fieldsRight) +
+           ",\"fields\":" + std::to_string(score.fields) +
+           ",\"stepsRight\":" + std::to_string(score.stepsRight) +
+           ",\"steps\":" + std::to_string(score.steps) + "}}";
+    return out;
+}
+
+std::optional<std::uint8_t> wordOrNone(int value) {
+    return value >= 0 && value <= 255
+               ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(value))
+               : std::nullopt;
+}
+
 } // namespace
 
 extern "C" {
@@ -312,167 +440,51 @@ EMSCRIPTEN_KEEPALIVE void kx_tables(Session* s) {
     s->out = tablesJson();
 }
 
-} // extern "C"
-
-// The practice: a Practice made from a session's cells; the page gives it a session of its own
-// holding a copy of its program, so that the page's machine is never touched. Its answers come back
-// as JSON in the session's output; texts in it are the machine's bytes read as Latin-1.
-namespace {
-
-ProgramCells sessionCells(const Session& s) {
+// The practice, on a copy of the machine's cells: the machine itself is left as it is.
+EMSCRIPTEN_KEEPALIVE void kx_practice_tables(Session* s) {
+    s->out = practiceTablesJson();
+}
+// Begins a practice and gives its steps as JSON.
+EMSCRIPTEN_KEEPALIVE void kx_practice_new(Session* s) {
     ProgramCells cells;
     for (int i = 0; i < cellCount; ++i) {
-        cells[static_cast<std::size_t>(i)] = std::string(s.state.cell(i));
+        cells[static_cast<std::size_t>(i)] = s->state.cell(i);
     }
-    return cells;
+    s->practice.emplace(cells);
+    s->out = practiceStepsJson(*s->practice);
 }
-
-void appendText(std::string& out, std::string_view key, std::string_view machineBytes) {
-    appendJsonString(out, key);
-    out += ":";
-    appendJsonString(out, latin1ToUtf8(machineBytes));
-}
-
-void appendOutcome(std::string& out, const Outcome& o) {
-    out += "{";
-    appendText(out, "accu1", o.accu1);
-    out += ",";
-    appendText(out, "pc", o.pc);
-    out += ",\"cell\":" + std::to_string(o.cell) + ",";
-    appendText(out, "cellText", o.cellText);
-    out += ",";
-    appendText(out, "ending", o.ending);
-    out += "}";
-}
-
-std::string practiceStepsJson(const Practice& practice) {
-    std::string out = "{\"steps\":[";
-    bool first = true;
-    for (const PracticeStep& step : practice.steps()) {
-        out += first ? "{" : ",{";
-        first = false;
-        out += "\"number\":" + std::to_string(step.number) +
-               ",\"cell\":" + std::to_string(step.cell) + ",\"registers\":{";
-        for (const RegisterName& name : registerNames) {
-            out += name.reg == Register::mar ? "" : ",";
-            appendText(out, name.key, step.registers[static_cast<std::size_t>(name.reg)]);
-        }
-        out += "},\"cells\":[";
-        for (std::size_t c = 0; c < step.cells.size(); ++c) {
-            out += c > 0 ? "," : "";
-            appendJsonString(out, latin1ToUtf8(step.cells[c]));
-        }
-        out += "],";
-        appendText(out, "instruction", step.instruction);
-        out += ",";
-        appendText(out, "name", step.name);
-        out += ",";
-        appendText(out, "address", step.address);
-        out += ",";
-        appendText(out, "reading", wordTip(step.instruction, WordField::instruction));
-        out += ",\"truth\":";
-        appendOutcome(out, step.truth);
-        out += "}";
-    }
-    out += "],";
-    appendName(out, "end", endName(practice.end()));
-    out += ",";
-    appendText(out, "message", practice.message());
-    return out + "}";
-}
-
-std::string practiceMarkJson(const StepMark& mark) {
-    std::string out = "{\"right\":[";
-    for (std::size_t f = 0; f < mark.right.size(); ++f) {
-        out += std::string(f > 0 ? "," : "") + (mark.right[f] ? "true" : "false");
-    }
-    return out + "],\"fieldsRight\":" + std::to_string(mark.fieldsRight()) + "}";
-}
-
-std::string practiceReportJson(const Practice& practice) {
-    const Score score = practice.score();
-    std::string out = "{\"score\":{\"fieldsRight\":" + std::to_string(score.fieldsRight) +
-                      ",\"fields\":" + std::to_string(score.fields) +
-                      ",\"stepsRight\":" + std::to_string(score.stepsRight) +
-                      ",\"steps\":" + std::to_string(score.steps) + "},\"rules\":[";
-    bool first = true;
-    for (const NamedRule& named : practice.namedRules()) {
-        const WrongRuleInfo& info = rule(named.rule);
-        out += first ? "{" : ",{";
-        first = false;
-        appendName(out, "id", info.id);
-        out += ",";
-        appendName(out, "belief", info.belief);
-        out += ",";
-        appendName(out, "truth", info.truth);
-        out += ",\"steps\":[";
-        for (std::size_t k = 0; k < named.steps.size(); ++k) {
-            out += (k > 0 ? "," : "") + std::to_string(named.steps[k]);
-        }
-        out += "],";
-        appendName(out, "stepsText", practice.stepsText(named));
-        out += ",\"namedAt\":" + std::to_string(named.namedAt) + ",\"counterExample\":";
-        if (named.counterExample) {
-            out += "{\"step\":" + std::to_string(named.counterExample->step) + ",\"underRule\":";
-            appendOutcome(out, named.counterExample->underRule);
-            out += "}";
-        } else {
-            out += "null";
-        }
-        out += "}";
-    }
-    out += "],";
-    appendName(out, "summary", practice.summary());
-    return out + "}";
-}
-
-} // namespace
-
-extern "C" {
-
-// A practice on the session's cells; the page deletes it with kx_practice_delete.
-EMSCRIPTEN_KEEPALIVE Practice* kx_practice_new(Session* s) {
-    return std::make_unique<Practice>(sessionCells(*s)).release();
-}
-EMSCRIPTEN_KEEPALIVE void kx_practice_delete(Practice* p) {
-    std::unique_ptr<Practice> owned(p);
-}
-// Its steps: the machine before each, the instruction and its reading, the truth; its ending.
-EMSCRIPTEN_KEEPALIVE void kx_practice_steps(Session* s, Practice* p) {
-    s->out = practiceStepsJson(*p);
-}
-// A learner's word (eight 0s and 1s or 0 to 255) as its value, -1 for any other text.
+// A word as a learner types it: its value, or -1 for no word.
 EMSCRIPTEN_KEEPALIVE int kx_read_word(Session*, const char* data, std::size_t size) {
     const std::optional<std::uint8_t> word = readWord(bytes(data, size));
     return word ? *word : -1;
 }
-// Marks step i's prediction; -1 for a field left empty (unchanged, no store, the cell's text kept).
-EMSCRIPTEN_KEEPALIVE void kx_practice_mark(Session* s, Practice* p, int step, int accu1, int pc,
-                                           int cell, int cellText) {
-    const auto word = [](int value) {
-        return value < 0 ? std::nullopt : std::optional<std::uint8_t>(value);
-    };
-    Prediction prediction{word(accu1), word(pc), cell < 0 ? std::nullopt : std::optional<int>(cell),
-                          word(cellText)};
-    s->out = practiceMarkJson(p->mark(static_cast<std::size_t>(step), prediction));
+// Marks the prediction for step index (from 0); -1 leaves a field empty. The mark as JSON.
+EMSCRIPTEN_KEEPALIVE void kx_practice_mark(Session* s, int step, int accu1, int pc, int cell,
+                                           int cellText) {
+    Prediction p{wordOrNone(accu1), wordOrNone(pc),
+                 cell >= 0 ? std::optional<int>(cell) : std::nullopt, wordOrNone(cellText)};
+    const StepMark& mark = s->practice->mark(static_cast<std::size_t>(step), p);
+    s->out = practiceMarkJson(*s->practice, mark);
 }
-// The score, the named rules with their counter-examples, the summary.
-EMSCRIPTEN_KEEPALIVE void kx_practice_report(Session* s, Practice* p) {
-    s->out = practiceReportJson(*p);
+// Export: the answers file of the marked steps.
+EMSCRIPTEN_KEEPALIVE void kx_practice_answers(Session* s) {
+    s->out = writeAnswers(answersOf(*s->practice));
 }
-// The answers file of the marked predictions, as Export writes it.
-EMSCRIPTEN_KEEPALIVE void kx_practice_answers(Session* s, Practice* p) {
-    s->out = writeAnswers(answersOf(*p));
+// The summary for the learner, and the report kestrix-check practice --json prints, in UTF-8.
+EMSCRIPTEN_KEEPALIVE void kx_practice_summary(Session* s) {
+    s->out = s->practice->summary();
 }
-// The bundled practice sets: [{"file", "title"}] in the order a learner takes them.
-EMSCRIPTEN_KEEPALIVE void kx_practice_sets(Session* s) {
+EMSCRIPTEN_KEEPALIVE void kx_practice_report(Session* s, const char* data, std::size_t size) {
+    s->out = practiceJson(*s->practice, bytes(data, size));
+}
+
+// The page's practice panel: the steps each named rule explains, in words ("steps 2 and 4"), as a
+// JSON array in the order of the mark's named rules.
+EMSCRIPTEN_KEEPALIVE void kx_practice_named_steps(Session* s) {
     s->out = "[";
-    for (const PracticeSet& set : practiceSets) {
-        s->out += set.file == practiceSets.front().file ? "{" : ",{";
-        appendName(s->out, "file", set.file);
-        s->out += ",";
-        appendName(s->out, "title", set.title);
-        s->out += "}";
+    for (const NamedRule& named : s->practice->namedRules()) {
+        s->out += s->out.size() > 1 ? "," : "";
+        appendJsonString(s->out, s->practice->stepsText(named));
     }
     s->out += "]";
 }

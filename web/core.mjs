@@ -48,11 +48,6 @@ export class Machine {
         this.#session = core._kx_new();
     }
 
-    // The core it runs on, for what works beside the machine: a practice.
-    get core() {
-        return this.#core;
-    }
-
     // Frees the core's side; the machine is not to be used after it.
     delete() {
         this.#core._kx_delete(this.#session);
@@ -185,95 +180,65 @@ export class Machine {
         this.#core._kx_tables(this.#session);
         return JSON.parse(new TextDecoder().decode(this.#out()));
     }
-}
-
-// The practice: the instructions of a program to predict, one by one, marked by the core. It
-// works on a copy of the program's eight cells (Uint8Array each), in a session of its own, so
-// that no machine of the page changes. Texts in its answers are machine bytes as characters.
-export class Practice {
-    #core;
-    #session;
-    #practice;
-
-    constructor(core, cells) {
-        this.#core = core;
-        this.#session = core._kx_new();
-        cells.forEach((text, i) =>
-            this.#withBytes(text, (s, d, n) => core._kx_set_cell(s, i, d, n)));
-        this.#practice = core._kx_practice_new(this.#session);
-    }
-
-    delete() {
-        this.#core._kx_practice_delete(this.#practice);
-        this.#core._kx_delete(this.#session);
-    }
-
-    #out() {
-        const data = this.#core._kx_out_data(this.#session);
-        const size = this.#core._kx_out_size(this.#session);
-        return this.#core.HEAPU8.slice(data, data + size);
-    }
 
     #json() {
         return JSON.parse(new TextDecoder().decode(this.#out()));
     }
 
-    #withBytes(input, fn) {
-        const data = this.#core._malloc(Math.max(input.length, 1));
-        try {
-            this.#core.HEAPU8.set(input, data);
-            return fn(this.#session, data, input.length);
-        } finally {
-            this.#core._free(data);
-        }
-    }
-
-    // {steps: [{number, cell, registers: {mar: text, ...}, cells, instruction, name, address,
-    // reading, truth: {accu1, pc, cell, cellText}}], end: its word, message}.
-    steps() {
-        this.#core._kx_practice_steps(this.#session, this.#practice);
+    // The practice. Its texts are strings of machine bytes, as latin1() gives them.
+    // The wrong rules ({id, belief, truth}), the fields predicted and the bundled sets
+    // ({file, title}, under examples/practice/).
+    practiceTables() {
+        this.#core._kx_practice_tables(this.#session);
         return this.#json();
     }
-
+    // Begins a practice on a copy of the cells: {end, message, steps: [{number, cell,
+    // registers (before, in registers' order), cells (before), instruction, name, address,
+    // truth: {accu1, pc, cell (-1: no store), cellText, ending}}]}.
+    startPractice() {
+        this.#core._kx_practice_new(this.#session);
+        return this.#json();
+    }
     // A word as a learner types it (eight 0s and 1s, or 0 to 255): its value, or null.
     readWord(text) {
         const value = this.#withBytes(text, (s, d, n) => this.#core._kx_read_word(s, d, n));
         return value < 0 ? null : value;
     }
-
-    // Marks step i (an index into steps()) with {accu1, pc, cell, cellText}, each a number or
-    // null for a field left empty: {right: [accu1, pc, cell, cell_text], fieldsRight}.
-    mark(i, prediction) {
-        const field = (value) => (value === null || value === undefined ? -1 : value);
-        this.#core._kx_practice_mark(this.#session, this.#practice, i, field(prediction.accu1),
-            field(prediction.pc), field(prediction.cell), field(prediction.cellText));
+    // Marks a prediction for steps[index]; a field null or left out is left empty. Gives
+    // {right: [4 booleans in fields' order], explainedBy: [ids], named: [{id, steps, namedAt,
+    // counterExample: null or {step, underRule}}], score: {fieldsRight, fields, stepsRight,
+    // steps}}.
+    markPractice(index, {accu1 = null, pc = null, cell = null, cellText = null} = {}) {
+        const or = (value) => (value === null ? -1 : value);
+        this.#core._kx_practice_mark(this.#session, index, or(accu1), or(pc), or(cell),
+            or(cellText));
         return this.#json();
     }
-
-    // {score: {fieldsRight, fields, stepsRight, steps}, rules: [{id, belief, truth, steps,
-    // stepsText, namedAt, counterExample: {step, underRule} or null}], summary}.
-    report() {
-        this.#core._kx_practice_report(this.#session, this.#practice);
-        return this.#json();
-    }
-
-    // The bundled practice sets, [{file, title}], in the order a learner takes them.
-    static sets(core) {
-        const session = core._kx_new();
-        try {
-            core._kx_practice_sets(session);
-            const data = core._kx_out_data(session);
-            return JSON.parse(new TextDecoder().decode(
-                core.HEAPU8.slice(data, data + core._kx_out_size(session))));
-        } finally {
-            core._kx_delete(session);
-        }
-    }
-
-    // The answers file of the marked predictions, as kestrix-check practice reads it.
-    answers() {
-        this.#core._kx_practice_answers(this.#session, this.#practice);
+    // Export: the answers file's bytes, as kestrix-check practice --answers reads them.
+    practiceAnswers() {
+        this.#core._kx_practice_answers(this.#session);
         return this.#out();
+    }
+    // The learner's summary (a string), and kestrix-check practice --json's report (bytes) for
+    // the program's name.
+    practiceSummary() {
+        this.#core._kx_practice_summary(this.#session);
+        return new TextDecoder().decode(this.#out());
+    }
+    practiceReport(programName) {
+        this.#withBytes(new TextEncoder().encode(programName), (s, d, n) =>
+            this.#core._kx_practice_report(s, d, n));
+        return this.#out();
+    }
+
+    // The page's practice panel: the steps each named rule explains, in words, in the order of
+    // the mark's named rules; and the core, for a machine of the panel's own.
+    practiceNamedSteps() {
+        this.#core._kx_practice_named_steps(this.#session);
+        return this.#json();
+    }
+    get core() {
+        return this.#core;
     }
 }
 

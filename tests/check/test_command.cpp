@@ -1,7 +1,8 @@
-// kestrix-check as a teacher uses it: the three commands with their exit codes, messages and
-// outputs, the report of a small batch in every format, and the same report for every --jobs.
-// The report is written as the results come: its bytes are those of the whole report made from
-// every result at once, on one job or eight, to standard output or a file.
+// kestrix-check as a teacher uses it: the commands with their exit codes, messages and
+// outputs, a learner's predictions marked, the report of a small batch in every format, and the
+// same report for every --jobs. The report is written as the results come: its bytes are those of
+// the whole report made from every result at once, on one job or eight, to standard output or a
+// file.
 #include "bytesfolder.h"
 #include "check/command.h"
 #include "check/mark.h"
@@ -31,10 +32,11 @@ struct Result {
 };
 
 // The arguments in the system's bytes, as main() hands them over.
-Result checkBytes(const std::vector<std::string>& args, bool errIsTerminal = false) {
+Result checkBytes(const std::vector<std::string>& args, bool errIsTerminal = false,
+                  std::istream* in = nullptr) {
     std::ostringstream out;
     std::ostringstream err;
-    Console console{out, err, errIsTerminal};
+    Console console{out, err, errIsTerminal, in};
     const ExitCode exit = checkMain(args, console);
     return {static_cast<int>(exit), out.str(), err.str()};
 }
@@ -179,6 +181,13 @@ private slots:
         QTest::newRow("jobs not a number")
             << QStringList{"test", examplesFolder + "/ADD.toml", add, "--jobs=4x"}
             << "--jobs takes a number from 1 to 1024, not \"4x\"";
+        QTest::newRow("practice without answers")
+            << QStringList{"practice", add} << "practice needs --answers FILE.csv";
+        QTest::newRow("practice without a program")
+            << QStringList{"practice", "--answers", "a.csv"} << "practice takes one program file";
+        QTest::newRow("practice with both from standard input")
+            << QStringList{"practice", "-", "--answers", "-"}
+            << "the program and --answers cannot both be standard input";
         QTest::newRow("a folder without programs")
             << QStringList{"test", examplesFolder + "/ADD.toml", casesFolder + "/corpus"}
             << "no .kxp files in " + casesFolder + "/corpus";
@@ -204,6 +213,9 @@ private slots:
             << "Usage: kestrix-check trace PROGRAM.KXP";
         QTest::newRow("test --help")
             << QStringList{"test", "--help"} << "Usage: kestrix-check test TASK.toml";
+        QTest::newRow("practice --help")
+            << QStringList{"practice", "--help"}
+            << "Usage: kestrix-check practice PROGRAM.KXP --answers FILE.csv [--json]\n";
         QTest::newRow("--version") << QStringList{"--version"} << "kestrix-check 1.0.0\n";
         QTest::newRow("-v") << QStringList{"-v"} << "kestrix-check 1.0.0\n";
         QTest::newRow("-h") << QStringList{"-h"} << "Usage: kestrix-check COMMAND";
@@ -238,6 +250,119 @@ private slots:
         const Result result = check(arguments);
         QVERIFY(result.err.empty());
         QVERIFY(matchesFixture(fixture, result.out));
+    }
+
+    // practice: a learner's predictions marked, as text and as JSON, with the exit code.
+    void practiceOutputs_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("exit");
+        const QString answers = casesFolder + "/practice/";
+        QTest::newRow("LOAD held as immediate")
+            << QStringList{"practice", "practice/LOAD.KXP", "--answers",
+                           answers + "load-immediate.csv"}
+            << "practice/load-immediate.txt" << 1;
+        QTest::newRow("LOAD held as immediate, as JSON")
+            << QStringList{"practice", "--json", "practice/LOAD.KXP", "--answers",
+                           answers + "load-immediate.csv"}
+            << "practice/load-immediate.json" << 1;
+        QTest::newRow("every prediction right")
+            << QStringList{"practice", "practice/MIXED.KXP", "--answers",
+                           answers + "mixed-right.csv"}
+            << "practice/mixed-right.txt" << 0;
+        QTest::newRow("every prediction right, as JSON")
+            << QStringList{"practice", "practice/MIXED.KXP", "--answers",
+                           answers + "mixed-right.csv", "--json"}
+            << "practice/mixed-right.json" << 0;
+        QTest::newRow("a rule and slips, part of the run")
+            << QStringList{"practice", "practice/MIXED.KXP", "--answers",
+                           answers + "mixed-wrong.csv"}
+            << "practice/mixed-wrong.txt" << 1;
+        QTest::newRow("a run that crashes")
+            << QStringList{"practice", "CRASH.KXP", "--answers", answers + "crash.csv"}
+            << "practice/crash.txt" << 1;
+        QTest::newRow("a rule and slips, part of the run, as JSON")
+            << QStringList{"practice", "practice/MIXED.KXP", "--answers",
+                           answers + "mixed-wrong.csv", "--json"}
+            << "practice/mixed-wrong.json" << 1;
+    }
+    void practiceOutputs() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, fixture);
+        QFETCH(int, exit);
+        const InFolder in(examplesFolder);
+        const Result result = check(arguments);
+        QCOMPARE(result.exit, exit);
+        QVERIFY2(result.err.empty(), result.err.c_str());
+        QVERIFY(matchesFixture(fixture, result.out));
+    }
+
+    // An answers file that cannot be read or does not fit is a usage error (2), named with the
+    // reason; a program that cannot be read exits 5, as in run and trace. Nothing is printed.
+    void practiceRefusals_data() {
+        QTest::addColumn<QString>("answers");    // what stands at answers.csv
+        QTest::addColumn<QByteArray>("version"); // of the program; empty: no program file
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("err"); // %1: the answers' path, %2: the program's
+        const QString head = "step,accu1,pc,cell,cell_text\n";
+        QTest::newRow("no answers file")
+            << "none" << QByteArray("1") << 2 << "Cannot open file %1\n";
+        QTest::newRow("answers a FIFO")
+            << "fifo" << QByteArray("1") << 2 << "Cannot open file %1\n";
+        QTest::newRow("answers a folder")
+            << "folder" << QByteArray("1") << 2 << "Cannot open file %1\n";
+        QTest::newRow("answers larger than any")
+            << "large" << QByteArray("1") << 2 << "%1: Text exceeds memo capacity\n";
+        QTest::newRow("a row that is no prediction")
+            << head + "1,9,1,9,\n"
+            << QByteArray("1") << 2 << "%1: line 2: cell \"9\" is no cell (0 to 7)\n";
+        QTest::newRow("a step the run does not have")
+            << head + "5,,5,,\n"
+            << QByteArray("1") << 2 << "%1: step 5 is not in the practice, which has 4 steps\n";
+        QTest::newRow("no program file") << head << QByteArray() << 5 << "Cannot open file %2\n";
+        QTest::newRow("a program of another version")
+            << head << QByteArray("2") << 5
+            << "This program was made with a different version of Kestrix : CPU. It cannot be "
+               "loaded.\n";
+    }
+    void practiceRefusals() {
+        QFETCH(QString, answers);
+        QFETCH(QByteArray, version);
+        QFETCH(int, exit);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        const QString program = dir.filePath("P.KXP");
+        const QString path = dir.filePath("answers.csv");
+        if (!version.isEmpty()) {
+            writeProgram(program, {"00000101", "00000110", "00000111", "11110000"},
+                         version.constData());
+        }
+        if (answers == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (answers == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (answers != "none") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(answers == "large" ? QByteArray(1024 * 1024 + 1, '\n') : answers.toLatin1());
+        }
+        const Result result = check({"practice", program, "--answers", path});
+        QCOMPARE(result.exit, exit);
+        QCOMPARE(QString::fromStdString(result.err),
+                 QString(err).replace("%1", path).replace("%2", program));
+        QVERIFY(result.out.empty());
+    }
+
+    // The answers may come on standard input, as the program may.
+    void practiceFromStandardInput() {
+        QFile file(casesFolder + "/practice/load-immediate.csv");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        std::istringstream answers(file.readAll().toStdString());
+        const InFolder in(examplesFolder);
+        const Result result =
+            checkBytes({"practice", "practice/LOAD.KXP", "--answers", "-"}, false, &answers);
+        QCOMPARE(result.exit, 1);
+        QVERIFY(matchesFixture("practice/load-immediate.txt", result.out));
     }
 
     // The file that --output writes holds exactly what standard output would have shown, and

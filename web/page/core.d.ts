@@ -54,7 +54,6 @@ interface Tables {
 
 declare class Machine {
     constructor(core: KestrixCore);
-    readonly core: KestrixCore;
     cell(i: number): Uint8Array;
     setCell(i: number, text: Uint8Array): void;
     reg(name: string | number): Uint8Array;
@@ -70,19 +69,18 @@ declare class Machine {
     readonly traceRuns: number;
     shownText(text: Uint8Array): Uint8Array;
     changedText(cell: number, oldText: Uint8Array, newText: Uint8Array): Uint8Array;
+    // The practice (practice.ts), on a machine of its own.
+    readonly core: KestrixCore;
+    practiceTables(): PracticeTables;
+    startPractice(): {end: string; message: string; steps: PracticeStepData[]};
+    readWord(text: Uint8Array): number | null;
+    markPractice(index: number, prediction: {accu1: number | null; pc: number | null;
+        cell: number | null; cellText: number | null}): PracticeMark;
+    practiceAnswers(): Uint8Array;
+    practiceSummary(): string;
+    practiceNamedSteps(): string[];
+    delete(): void;
 }
 declare function latin1(bytes: Uint8Array): string;
 declare function bytes(text: string): Uint8Array;
 
-// The practice (core.mjs's Practice): JSON texts hold machine bytes as characters.
-declare class Practice {
-    constructor(core: KestrixCore, cells: Uint8Array[]);
-    static sets(core: KestrixCore): {file: string; title: string}[];
-    delete(): void;
-    steps(): {steps: PracticeStepData[]; end: string; message: string};
-    readWord(text: Uint8Array): number | null;
-    mark(i: number, prediction: {accu1: number | null; pc: number | null; cell: number | null;
-        cellText: number | null}): {right: boolean[]; fieldsRight: number};
-    report(): PracticeReport;
-    answers(): Uint8Array;
-}

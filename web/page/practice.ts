@@ -1,7 +1,7 @@
 // View > Practice: the learner predicts what each instruction of a program will leave, and the
 // core marks it. The practice runs on a copy of the program in the cells (or of a bundled
-// practice set), in a machine of its own, so that the page's cells and its changed mark stay as
-// they are. Every rule, mark, score and wording is the core's; this panel asks and shows.
+// practice set), in a machine of its own, so that the page's machine, cells and changed mark stay
+// as they are. Every rule, mark, score and wording is the core's; this panel asks and shows.
 
 // Each bundled practice set's program file, by its file name, in base64.
 declare const bundledPracticeSets: Record<string, string>;
@@ -14,29 +14,44 @@ interface PracticeOutcome {
     ending: string;
 }
 interface PracticeStepData {
-    number: number;
+    number: number; // 1, 2, ...
     cell: number;
-    registers: Record<string, string>;
+    registers: string[]; // in the tables' order of registers
     cells: string[];
     instruction: string;
     name: string;
     address: string;
-    reading: string;
     truth: PracticeOutcome;
 }
-interface PracticeRule {
+// A rule named so far: the step numbers it explains, the second of them, the counter-example.
+interface NamedPracticeRule {
     id: string;
-    belief: string;
-    truth: string;
     steps: number[];
-    stepsText: string;
     namedAt: number;
     counterExample: {step: number; underRule: PracticeOutcome} | null;
 }
-interface PracticeReport {
-    score: {fieldsRight: number; fields: number; stepsRight: number; steps: number};
-    rules: PracticeRule[];
-    summary: string;
+interface PracticeScore {
+    fieldsRight: number;
+    fields: number;
+    stepsRight: number;
+    steps: number;
+}
+interface PracticeMark {
+    right: boolean[]; // accu1, pc, cell, cell_text
+    explainedBy: string[];
+    named: NamedPracticeRule[];
+    score: PracticeScore;
+}
+interface PracticeTables {
+    rules: {id: string; belief: string; truth: string}[];
+    fields: string[];
+    sets: {file: string; title: string}[];
+}
+// A named rule as the panel words it: the core's belief and truth, and its steps in words.
+interface WordedRule extends NamedPracticeRule {
+    belief: string;
+    truth: string;
+    stepsText: string;
 }
 
 // A prediction's four fields, as the answers file's columns: accu1, pc, cell, cell_text.
@@ -73,20 +88,25 @@ class PracticePanel {
     private readonly checkButton: HTMLButtonElement;
     private readonly nextButton: HTMLButtonElement;
     private readonly result: HTMLElement;
-    private readonly score: HTMLElement;
+    private readonly scoreLine: HTMLElement;
     private readonly summary: HTMLElement;
     private readonly exportButton: HTMLButtonElement;
     private readonly tips: FieldTips;
+    private readonly practiceTables: PracticeTables;
 
-    private practice: Practice | null = null;
+    // The machine the practice runs on: a copy of the program, never the page's machine.
+    private practice: Machine | null = null;
     private steps: PracticeStepData[] = [];
     private end = '';
     private at = 0;
     private checked = false;
+    private rules: WordedRule[] = [];
+    private score: PracticeScore = {fieldsRight: 0, fields: 0, stepsRight: 0, steps: 0};
 
     constructor(private readonly machine: Machine, private readonly tables: Tables,
         private readonly programCells: () => Uint8Array[], after: HTMLElement) {
         this.tips = new FieldTips(machine);
+        this.practiceTables = machine.practiceTables();
         this.panel = practiceElement('section', '', {id: 'practice',
             'aria-labelledby': 'practice-title', tabindex: '-1'});
         this.panel.hidden = true;
@@ -96,7 +116,7 @@ class PracticePanel {
         this.setChoice = practiceElement('select', '', {id: 'practiceset'});
         this.setChoice.append(practiceElement('option', 'The program in the cells',
             {value: programInCells}));
-        for (const set of Practice.sets(machine.core)) {
+        for (const set of this.practiceTables.sets) {
             this.setChoice.append(practiceElement('option', set.title, {value: set.file}));
         }
         const start = practiceElement('button', 'Start', {id: 'practicestart', type: 'button'});
@@ -147,16 +167,16 @@ class PracticePanel {
         this.result = practiceElement('div', '', {id: 'practiceresult', 'aria-live': 'polite'});
         this.stepPart.append(this.stepTitle, beforePart, this.instruction, this.reading,
             this.form, this.result);
-        this.score = practiceElement('p', '', {id: 'practicescore', 'aria-live': 'polite'});
+        this.scoreLine = practiceElement('p', '', {id: 'practicescore', 'aria-live': 'polite'});
         this.summary = practiceElement('div', '', {id: 'practicesummary'});
         this.exportButton = practiceElement('button', 'Export', {id: 'practiceexport',
             type: 'button'});
         this.exportButton.addEventListener('click', () => {
             if (this.practice !== null) {
-                downloadBytes('practice.csv', this.practice.answers(), 'text/csv');
+                downloadBytes('practice.csv', this.practice.practiceAnswers(), 'text/csv');
             }
         });
-        this.panel.append(this.stepPart, this.score, this.summary, this.exportButton);
+        this.panel.append(this.stepPart, this.scoreLine, this.summary, this.exportButton);
         // Below the Trace panel, when there is one.
         (document.getElementById('trace') ?? after).after(this.panel);
     }
@@ -219,23 +239,21 @@ class PracticePanel {
 
     // A new practice on the chosen program; the page's machine is only read.
     private start(): void {
-        const file = this.setChoice.value;
-        let cells: Uint8Array[];
-        if (file === programInCells) {
-            cells = this.programCells();
-        } else {
-            const read = this.machine.readProgram(bytes(atob(bundledPracticeSets[file] ?? '')));
-            if (!('cells' in read)) {
-                return;
-            }
-            cells = read.cells;
-        }
         this.practice?.delete();
-        this.practice = new Practice(this.machine.core, cells);
-        const data = this.practice.steps();
+        const practice = new Machine(this.machine.core);
+        this.practice = practice;
+        const file = this.setChoice.value;
+        const read = file === programInCells ? {cells: this.programCells()}
+            : practice.readProgram(bytes(atob(bundledPracticeSets[file] ?? '')));
+        if ('cells' in read) {
+            read.cells.forEach((text, i) => practice.setCell(i, text));
+        }
+        const data = this.practice.startPractice();
         this.steps = data.steps;
         this.end = data.end;
         this.at = 0;
+        this.rules = [];
+        this.score = {fieldsRight: 0, fields: 0, stepsRight: 0, steps: 0};
         this.summary.replaceChildren();
         this.showScore();
         if (this.steps.length === 0) {
@@ -257,14 +275,15 @@ class PracticePanel {
             tr.append(practiceElement('th', name, {scope: 'row'}), td);
             return tr;
         };
-        this.registersBefore.replaceChildren(...this.tables.registers.map((reg) =>
-            row(reg.label, step.registers[reg.key], reg.field)));
+        this.registersBefore.replaceChildren(...this.tables.registers.map((reg, r) =>
+            row(reg.label, step.registers[r], reg.field)));
         this.cellsBefore.replaceChildren(...step.cells.map((text, i) =>
             row(this.tables.cells[i].address, text, 'cell')));
         this.instruction.textContent = `${this.register('cir')} takes the instruction in cell ` +
             `${this.tables.cells[step.cell].address}: ${step.instruction} (${step.name}` +
             `${step.address === '' ? '' : ` ${step.address}`})`;
-        this.reading.textContent = step.reading;
+        this.reading.textContent =
+            latin1(this.machine.wordTip(bytes(step.instruction), 'instruction'));
         for (const input of [this.inputs.accu1, this.inputs.pc, this.inputs.cellText]) {
             input.value = '';
             input.readOnly = false;
@@ -307,10 +326,17 @@ class PracticePanel {
             return;
         }
         this.hint.textContent = '';
-        const before = practice.report().rules.map((r) => r.id);
-        const mark = practice.mark(this.at, {accu1: words.get(this.inputs.accu1) ?? null,
+        const before = this.rules.map((r) => r.id);
+        const mark = practice.markPractice(this.at, {accu1: words.get(this.inputs.accu1) ?? null,
             pc: words.get(this.inputs.pc) ?? null, cell: cell < 0 ? null : cell,
             cellText: words.get(this.inputs.cellText) ?? null});
+        const stepsTexts = practice.practiceNamedSteps();
+        this.rules = mark.named.map((named, k) => {
+            const info = this.practiceTables.rules.find((r) => r.id === named.id);
+            return {...named, belief: info?.belief ?? '', truth: info?.truth ?? '',
+                stepsText: stepsTexts[k] ?? ''};
+        });
+        this.score = mark.score;
         this.checked = true;
         for (const input of [this.inputs.accu1, this.inputs.pc, this.inputs.cellText]) {
             input.readOnly = true;
@@ -318,14 +344,13 @@ class PracticePanel {
         this.inputs.cell.disabled = true;
         this.checkButton.disabled = true;
         this.nextButton.disabled = false;
-        const report = practice.report();
-        this.showResult(mark.right, mark.fieldsRight, report, before);
-        this.showScore(report);
+        this.showResult(mark.right, before);
+        this.showScore();
         this.nextButton.focus();
     }
 
-    private showResult(right: boolean[], fieldsRight: number, report: PracticeReport,
-        namedBefore: string[]): void {
+    private showResult(right: boolean[], namedBefore: string[]): void {
+        const fieldsRight = right.filter((r) => r).length;
         const step = this.steps[this.at];
         const truth = step.truth;
         const typed = (input: HTMLInputElement, empty: string) =>
@@ -359,10 +384,10 @@ class PracticePanel {
         });
         table.append(body);
         const shown: HTMLElement[] = [table];
-        for (const rule of report.rules) {
+        for (const rule of this.rules) {
             if (!namedBefore.includes(rule.id)) {
                 shown.push(...this.ruleTexts(rule, 'practicenamed'));
-            } else if (rule.counterExample?.step === this.at) {
+            } else if (rule.counterExample?.step === step.number) {
                 const left = this.outcomeText(rule.counterExample.underRule);
                 shown.push(practiceElement('p', `By the rule you seem to hold ("${rule.belief}") ` +
                     `this instruction would have left ${left}.`, {class: 'counterexample'}));
@@ -372,7 +397,7 @@ class PracticePanel {
     }
 
     // A named rule in the core's wording, with what it would do with a later instruction.
-    private ruleTexts(rule: PracticeRule, className: string): HTMLElement[] {
+    private ruleTexts(rule: WordedRule, className: string): HTMLElement[] {
         const texts = [
             practiceElement('p', `You seem to think: ${rule.belief} (${rule.stepsText})`,
                 {class: className}),
@@ -380,7 +405,7 @@ class PracticePanel {
         ];
         const counter = rule.counterExample;
         if (counter !== null) {
-            const step = this.steps[counter.step];
+            const step = this.steps[counter.step - 1];
             texts.push(practiceElement('p', `By that rule instruction ${step.number} ` +
                 `(${step.name}${step.address === '' ? '' : ` ${step.address}`}) would leave ` +
                 `${this.outcomeText(counter.underRule)}; the processor leaves ` +
@@ -399,9 +424,9 @@ class PracticePanel {
             `${outcome.pc}, ${stored}`;
     }
 
-    private showScore(report = this.practice?.report()): void {
-        const score = report?.score ?? {fieldsRight: 0, fields: 0, stepsRight: 0, steps: 0};
-        this.score.textContent = `Score: instructions right ${score.stepsRight} of ` +
+    private showScore(): void {
+        const score = this.score;
+        this.scoreLine.textContent = `Score: instructions right ${score.stepsRight} of ` +
             `${score.steps}, fields right ${score.fieldsRight} of ${score.fields}.`;
         this.exportButton.disabled = score.steps === 0;
     }
@@ -425,16 +450,15 @@ class PracticePanel {
             return;
         }
         this.stepPart.hidden = true;
-        const report = this.practice.report();
         const parts: HTMLElement[] = [
             practiceElement('h3', 'Summary', {id: 'practicesummary-title'})];
         const crashed = this.end === 'crash' || this.end === 'divzero';
-        const lines = report.summary.split('\n').filter((line) => line !== '');
+        const lines = this.practice.practiceSummary().split('\n').filter((line) => line !== '');
         lines.forEach((line, i) => {
             parts.push(practiceElement('p', line, crashed && i === lines.length - 1
                 ? {class: 'ending', role: 'alert'} : {}));
         });
-        for (const rule of report.rules) {
+        for (const rule of this.rules) {
             const counter = this.ruleTexts(rule, 'summaryrule').pop();
             if (rule.counterExample !== null && counter !== undefined) {
                 parts.push(counter);
@@ -442,7 +466,7 @@ class PracticePanel {
         }
         this.summary.replaceChildren(...parts);
         this.summary.setAttribute('aria-labelledby', 'practicesummary-title');
-        this.showScore(report);
+        this.showScore();
         (this.exportButton.disabled ? this.panel : this.exportButton).focus();
     }
 }

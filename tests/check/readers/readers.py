@@ -137,6 +137,19 @@ try:
         f.write(run("trace", program, "--format", "html", cwd=work).stdout)
     lint = subprocess.run(["xmllint", "--html", "--noout", page], capture_output=True)
     expect(lint.returncode == 0 and not lint.stderr, f"trace html: xmllint {lint.stderr!r}")
+
+    # The practice of hand-ins with those names and of that program, its predictions wrong: its
+    # JSON reads back, its text holds no raw control character.
+    answers = os.path.join(work, "answers.csv")
+    with open(answers, "w") as f:
+        f.write("step,accu1,pc,cell,cell_text\n1,0,1,,\n2,0,2,,\n")
+    for name in good:
+        marked = run("practice", "--json", "--answers", answers, "--", name, cwd=work)
+        expect(marked.returncode == 1, f"practice {name!r}: exit {marked.returncode}")
+        expect(json.loads(marked.stdout.decode("utf-8"))["score"]["steps"] == 2,
+               f"practice {name!r}: the JSON")
+    marked = run("practice", program, "--answers", answers, cwd=work).stdout.decode("utf-8")
+    expect("\x1b" not in marked and "-x\\x1b[2K" in marked, "practice text: the escape sequence")
 finally:
     shutil.rmtree(work)
 
