@@ -386,7 +386,7 @@ class PracticePanel {
         const shown: HTMLElement[] = [table];
         for (const rule of this.rules) {
             if (!namedBefore.includes(rule.id)) {
-                shown.push(...this.ruleTexts(rule, 'practicenamed'));
+                shown.push(...this.ruleTexts(rule));
             } else if (rule.counterExample?.step === step.number) {
                 const left = this.outcomeText(rule.counterExample.underRule);
                 shown.push(practiceElement('p', `By the rule you seem to hold ("${rule.belief}") ` +
@@ -397,21 +397,31 @@ class PracticePanel {
     }
 
     // A named rule in the core's wording, with what it would do with a later instruction.
-    private ruleTexts(rule: WordedRule, className: string): HTMLElement[] {
+    private ruleTexts(rule: WordedRule): HTMLElement[] {
         const texts = [
-            practiceElement('p', `You seem to think: ${rule.belief} (${rule.stepsText})`,
-                {class: className}),
-            practiceElement('p', `In fact: ${rule.truth}`, {class: className}),
+            practiceElement('p', `You seem to think: ${rule.belief} (${rule.stepsText})`),
+            practiceElement('p', `In fact: ${rule.truth}`),
         ];
+        const counter = this.counterExample(rule, false);
+        return counter === null ? texts : [...texts, counter];
+    }
+
+    // What the rule would make of its counter-example's instruction; once that instruction is
+    // done, beside what the processor made of it. Before, that would give the answer away.
+    private counterExample(rule: WordedRule, done: boolean): HTMLElement | null {
         const counter = rule.counterExample;
-        if (counter !== null) {
-            const step = this.steps[counter.step - 1];
-            texts.push(practiceElement('p', `By that rule instruction ${step.number} ` +
-                `(${step.name}${step.address === '' ? '' : ` ${step.address}`}) would leave ` +
-                `${this.outcomeText(counter.underRule)}; the processor leaves ` +
-                `${this.outcomeText(step.truth)}.`, {class: `${className} counterexample`}));
+        if (counter === null) {
+            return null;
         }
-        return texts;
+        const step = this.steps[counter.step - 1];
+        const instruction = `instruction ${step.number} (${step.name}` +
+            `${step.address === '' ? '' : ` ${step.address}`})`;
+        const byRule = this.outcomeText(counter.underRule);
+        return practiceElement('p', done
+            ? `By that rule ${instruction} would leave ${byRule}; the processor leaves ` +
+                `${this.outcomeText(step.truth)}.`
+            : `By that rule ${instruction} would leave ${byRule}. Watch what it really leaves.`,
+        {class: 'counterexample'});
     }
 
     private outcomeText(outcome: PracticeOutcome): string {
@@ -459,8 +469,8 @@ class PracticePanel {
                 ? {class: 'ending', role: 'alert'} : {}));
         });
         for (const rule of this.rules) {
-            const counter = this.ruleTexts(rule, 'summaryrule').pop();
-            if (rule.counterExample !== null && counter !== undefined) {
+            const counter = this.counterExample(rule, true);
+            if (counter !== null) {
                 parts.push(counter);
             }
         }

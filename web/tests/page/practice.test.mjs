@@ -223,7 +223,7 @@ const rules = [
             `You seem to think: ${loadBelief} (steps 1 and 2)`,
             `In fact: ${loadTruth}`,
             'By that rule instruction 3 (LOAD 0111) would leave ACCU1 00000111, PC 00000011, no ' +
-            'store; the processor leaves ACCU1 00010100, PC 00000011, no store.',
+            'store. Watch what it really leaves.',
         ], [
             `By the rule you seem to hold ("${loadBelief}") this instruction would have left ` +
             'ACCU1 00000111, PC 00000011, no store.',
