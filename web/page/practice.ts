@@ -182,9 +182,12 @@ class PracticePanel {
     }
 
     // View > Practice: the panel shown on a copy of the program in the cells, the focus in it.
+    // The focus comes to the panel first, so that a cell being typed in is left, and checked, as
+    // before a Run: the practice copies the program as Run would run it.
     open(): void {
         this.setChoice.value = programInCells;
         this.panel.hidden = false;
+        this.panel.focus();
         this.start();
     }
 

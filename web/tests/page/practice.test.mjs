@@ -155,6 +155,15 @@ for (const row of openings) {
         });
 }
 
+test('a cell being typed in is checked before the practice copies the program', async () => {
+    const {page} = await openPage(browser);
+    await typeProgram(page, ['101']);
+    await pressWith(page, 'Alt', 'KeyP');
+    assert.equal((await shownStep(page)).before['0000'], '10100000');
+    assert.equal((await fields(page)).m0, '10100000');
+    await page.close();
+});
+
 // Every bundled set, predicted right from kestrix-check trace: each field is marked right and
 // the processor's column is the trace's row.
 const sets = ['LOAD.KXP', 'STORE.KXP', 'ADD.KXP', 'SUB.KXP', 'MUL.KXP', 'JUMP.KXP', 'JUMPIF.KXP',
