@@ -471,10 +471,12 @@ class PracticePanel {
             parts.push(practiceElement('p', line, crashed && i === lines.length - 1
                 ? {class: 'ending', role: 'alert'} : {}));
         });
+        // Each rule's counter-example right after the rule's correction.
         for (const rule of this.rules) {
             const counter = this.counterExample(rule, true);
+            const at = parts.findIndex((p) => p.textContent === `In fact: ${rule.truth}`);
             if (counter !== null) {
-                parts.push(counter);
+                parts.splice(at < 0 ? parts.length : at + 1, 0, counter);
             }
         }
         this.summary.replaceChildren(...parts);
