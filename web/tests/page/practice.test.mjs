@@ -4,7 +4,7 @@
 // bytes marked by kestrix-check practice, the keyboard alone, and axe-core's rules.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readFileSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -40,11 +40,11 @@ before(async () => {
 });
 after(() => browser.close());
 
-function work() {
-    const folder = required('KESTRIX_WORK');
-    mkdirSync(folder, {recursive: true});
-    return mkdtempSync(path.join(folder, 'practice-'));
-}
+// A folder of this file's own for the program and answers files, gone when the tests are.
+mkdirSync(required('KESTRIX_WORK'), {recursive: true});
+const workFolder = mkdtempSync(path.join(required('KESTRIX_WORK'), 'practice-page-'));
+process.on('exit', () => rmSync(workFolder, {recursive: true, force: true}));
+const work = () => mkdtempSync(path.join(workFolder, 'test-'));
 
 // kestrix-check trace's rows of a program file; its exit code tells how the run ended.
 function traceRows(file, status = 0) {
@@ -222,7 +222,7 @@ const addBelief = 'ADD puts the sum into the cell.';
 const addTruth = 'ADD puts the sum into ACCU1. The cell keeps its number: only STORE writes ' +
     'into a cell.';
 
-// Each row: a set, the learner's predictions step by step, and what the practice shows after
+// Each row: a set or a program typed, the learner's predictions step by step, and what the practice shows after
 // each Check under the marks (the rule it names, its counter-example), then the summary.
 const rules = [
     {name: 'LOAD taken as the number twice names load-immediate', set: 'LOAD.KXP',
@@ -262,6 +262,45 @@ const rules = [
         answers: 'step,accu1,pc,cell,cell_text\n1,00000010,00000001,,\n2,,00000010,6,00000101\n' +
             '3,,00000011,7,00001001\n4,00001001,00000100,,\n',
         rules: [{id: 'add-stores', steps: [2, 3]}]},
+    {name: 'two rules held twice each are named, each with its counter-example',
+        cells: ['00000111', '00010111', '00000111', '00010111', '00000111', '00010111', '11110000',
+            '00000011'],
+        predictions: [{accu1: '7', pc: '1'}, {pc: '2', cell: 7, text: '6'}, {accu1: '7', pc: '3'},
+            {pc: '4', cell: 7, text: '6'}, {accu1: '3', pc: '5'}, {accu1: '6', pc: '6'},
+            {accu1: '6', pc: '7'}],
+        after: [[], [], [
+            `You seem to think: ${loadBelief} (steps 1 and 3)`,
+            `In fact: ${loadTruth}`,
+            'By that rule instruction 5 (LOAD 0111) would leave ACCU1 00000111, PC 00000101, no ' +
+            'store. Watch what it really leaves.',
+        ], [
+            `You seem to think: ${addBelief} (steps 2 and 4)`,
+            `In fact: ${addTruth}`,
+            'By that rule instruction 6 (ADD 0111) would leave ACCU1 00000011, PC 00000110, cell ' +
+            '0111 (7) holding 00000110. Watch what it really leaves.',
+        ], [
+            `By the rule you seem to hold ("${loadBelief}") this instruction would have left ` +
+            'ACCU1 00000111, PC 00000101, no store.',
+        ], [
+            `By the rule you seem to hold ("${addBelief}") this instruction would have left ` +
+            'ACCU1 00000011, PC 00000110, cell 0111 (7) holding 00000110.',
+        ], []],
+        summary: [
+            'Instructions right: 3 of 7. Fields right: 20 of 28.',
+            `You seem to think: ${loadBelief} (steps 1 and 3)`,
+            `In fact: ${loadTruth}`,
+            'By that rule instruction 5 (LOAD 0111) would leave ACCU1 00000111, PC 00000101, no ' +
+            'store; the processor leaves ACCU1 00000011, PC 00000101, no store.',
+            `You seem to think: ${addBelief} (steps 2 and 4)`,
+            `In fact: ${addTruth}`,
+            'By that rule instruction 6 (ADD 0111) would leave ACCU1 00000011, PC 00000110, cell ' +
+            '0111 (7) holding 00000110; the processor leaves ACCU1 00000110, PC 00000110, no ' +
+            'store.',
+        ],
+        answers: 'step,accu1,pc,cell,cell_text\n1,00000111,00000001,,\n2,,00000010,7,00000110\n' +
+            '3,00000111,00000011,,\n4,,00000100,7,00000110\n5,00000011,00000101,,\n' +
+            '6,00000110,00000110,,\n7,00000110,00000111,,\n',
+        rules: [{id: 'load-immediate', steps: [1, 3]}, {id: 'add-stores', steps: [2, 4]}]},
     {name: 'a single slip names no rule', set: 'LOAD.KXP',
         predictions: [{accu1: '00000101', pc: '1'}, {accu1: '3', pc: '2'}, {accu1: '20', pc: '3'},
             {accu1: '20', pc: '4'}],
@@ -277,7 +316,15 @@ for (const row of rules) {
         async () => {
             const {page, errors} = await openPage(browser);
             const downloads = await watchDownloads(cdp, page);
-            await pickSet(page, row.set);
+            let file;
+            if (row.set) {
+                await pickSet(page, row.set);
+                file = setFile(row.set);
+            } else {
+                await typeProgram(page, row.cells);
+                await pressWith(page, 'Alt', 'KeyP');
+                file = programFile(row.cells);
+            }
             for (const [i, prediction] of row.predictions.entries()) {
                 await predict(page, prediction);
                 assert.deepEqual(await texts(page, '#practiceresult p'), row.after[i],
@@ -293,8 +340,7 @@ for (const row of rules) {
 
             const answers = path.join(work(), 'answers.csv');
             writeFileSync(answers, exported.bytes);
-            const native = spawnSync(checker, ['practice', setFile(row.set), '--answers', answers,
-                '--json']);
+            const native = spawnSync(checker, ['practice', file, '--answers', answers, '--json']);
             assert.equal(native.status, 1);
             const marked = JSON.parse(native.stdout.toString());
             assert.deepEqual(marked.rules, row.rules);
