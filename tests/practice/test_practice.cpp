@@ -401,6 +401,62 @@ private slots:
         QVERIFY(practice.marks().empty());
     }
 
+    // Each set trains its instruction: the rules about it change two or more of its steps, so
+    // that a learner who holds one can be named; and the whole program, run by the rule, ends
+    // otherwise than it really does.
+    void eachSetTrainsItsRules_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QStringList>("rules");
+        QTest::newRow("LOAD") << "LOAD.KXP" << QStringList{"load-immediate"};
+        QTest::newRow("STORE") << "STORE.KXP" << QStringList{"store-copies-back"};
+        QTest::newRow("ADD") << "ADD.KXP" << QStringList{"add-stores"};
+        QTest::newRow("SUB") << "SUB.KXP" << QStringList{"sub-negative"};
+        QTest::newRow("MUL") << "MUL.KXP" << QStringList{"mul-no-saturate"};
+        QTest::newRow("JUMP") << "JUMP.KXP" << QStringList{"jump-after-address"};
+        QTest::newRow("JUMPZERO and JUMPPOS")
+            << "JUMPIF.KXP" << QStringList{"pc-stays", "jumppos-at-zero"};
+        QTest::newRow("mixed") << "MIXED.KXP" << QStringList{"jump-after-address"};
+    }
+    void eachSetTrainsItsRules() {
+        QFETCH(QString, set);
+        QFETCH(QStringList, rules);
+        const ProgramCells program = practiceSet(set);
+        const Practice practice(program);
+        for (const QString& id : rules) {
+            const std::optional<WrongRule> wrong = ruleNamed(id.toStdString());
+            QVERIFY(wrong.has_value());
+            int changed = 0;
+            for (std::size_t i = 0; i < practice.steps().size(); ++i) {
+                const Outcome& under = practice.underRule(i, *wrong);
+                const Outcome& truth = practice.steps()[i].truth;
+                changed += under.accu1 != truth.accu1 || under.pc != truth.pc ||
+                                   under.cell != truth.cell || under.cellText != truth.cellText
+                               ? 1
+                               : 0;
+            }
+            QVERIFY2(changed >= 2, qPrintable(id));
+
+            class Silent : public CycleFrontEnd {
+            public:
+                bool stepmode() override { return false; }
+                void showstep(std::string_view) override {}
+            } silent;
+            MachineState real;
+            loadCells(real, program);
+            const RunResult really = run(real, silent);
+            MachineState believed;
+            loadCells(believed, program);
+            const RunResult expected = runUnder(*wrong, believed, silent);
+            bool differs =
+                really.end != expected.end || really.instructions != expected.instructions;
+            for (int c = 0; c < cellCount; ++c) {
+                differs = differs || real.cell(c) != believed.cell(c);
+            }
+            differs = differs || real.reg(Register::accu1) != believed.reg(Register::accu1);
+            QVERIFY2(differs, qPrintable(id));
+        }
+    }
+
     // Each rule's texts: ids as reports use them, a belief and a correction for the learner.
     void rulesAreTheIssuesIds() {
         QStringList ids;
