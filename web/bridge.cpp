@@ -532,4 +532,15 @@ EMSCRIPTEN_KEEPALIVE void kx_practice_report(Session* s, const char* data, std::
     s->out = practiceJson(*s->practice, bytes(data, size));
 }
 
+// The page's practice panel: the steps each named rule explains, in words ("steps 2 and 4"), as a
+// JSON array in the order of the mark's named rules.
+EMSCRIPTEN_KEEPALIVE void kx_practice_named_steps(Session* s) {
+    s->out = "[";
+    for (const NamedRule& named : s->practice->namedRules()) {
+        s->out += s->out.size() > 1 ? "," : "";
+        appendJsonString(s->out, s->practice->stepsText(named));
+    }
+    s->out += "]";
+}
+
 } // extern "C"

@@ -44,6 +44,14 @@ function bundledExamples() {
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
 
+// The bundled practice sets for View > Practice: each program file's bytes by its name; the
+// core's list of sets gives their order and titles.
+function bundledPracticeSets() {
+    const folder = path.join(here, '../examples/practice');
+    return Object.fromEntries(readdirSync(folder).filter((file) => file.endsWith('.KXP')).sort()
+        .map((file) => [file, readFileSync(path.join(folder, file)).toString('base64')]));
+}
+
 // Help's content: the manual's styles and body, the application's icon and the build's maker.
 // The page shows the manual inside itself, so its ids and links gain a prefix, and its rules
 // apply within its own block alone (the body's rule to the block itself).
@@ -94,8 +102,8 @@ const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /
 const constant = (name, value) =>
     `const ${name} = ${JSON.stringify(value).replace(/<\//gu, '<\\/')};`;
 const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
-    {manualBody: help.manualBody, icon: help.icon, makerNotice, makerSite})]
-    .join('\n');
+    {manualBody: help.manualBody, icon: help.icon, makerNotice, makerSite}),
+constant('bundledPracticeSets', bundledPracticeSets())].join('\n');
 const script = [readFileSync(coreFile, 'utf8'), api, examples, readFileSync(pageFile, 'utf8')]
     .join('\n');
 // The manual's styles join the page's.

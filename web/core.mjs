@@ -245,6 +245,16 @@ export class Machine {
             this.#core._kx_practice_report(s, d, n));
         return this.#out();
     }
+
+    // The page's practice panel: the steps each named rule explains, in words, in the order of
+    // the mark's named rules; and the core, for a machine of the panel's own.
+    practiceNamedSteps() {
+        this.#core._kx_practice_named_steps(this.#session);
+        return this.#json();
+    }
+    get core() {
+        return this.#core;
+    }
 }
 
 // Makes a core from the factory that kestrix-core.js defines (the global createKestrixCore in

@@ -75,6 +75,18 @@ declare class Machine {
     withValue(text: Uint8Array): Uint8Array;
     shownText(text: Uint8Array): Uint8Array;
     changedText(cell: number, oldText: Uint8Array, newText: Uint8Array): Uint8Array;
+    // The practice (practice.ts), on a machine of its own.
+    readonly core: KestrixCore;
+    practiceTables(): PracticeTables;
+    startPractice(): {end: string; message: string; steps: PracticeStepData[]};
+    readWord(text: Uint8Array): number | null;
+    markPractice(index: number, prediction: {accu1: number | null; pc: number | null;
+        cell: number | null; cellText: number | null}): PracticeMark;
+    practiceAnswers(): Uint8Array;
+    practiceSummary(): string;
+    practiceNamedSteps(): string[];
+    delete(): void;
 }
 declare function latin1(bytes: Uint8Array): string;
 declare function bytes(text: string): Uint8Array;
+

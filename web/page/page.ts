@@ -114,6 +114,8 @@ class Page {
         this.trace = new TracePanel(machine, this.tables, root);
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
+        addPracticeItem(new PracticePanel(machine, this.tables,
+            () => this.cells.map((cell) => bytes(cell.value)), root));
         placeDialogsBeside(root);
         addShortcuts(addHelpMenu(menubar, this.tables, root));
     }
