@@ -106,7 +106,12 @@ ProgramResult markProgram(const ProgramSource& source, const Task& task) {
     }
     result.cases.reserve(task.cases.size());
     for (const TaskCase& c : task.cases) {
-        result.cases.push_back({c.name, failures(c, runCells(program, c.presets))});
+        const RunOutcome outcome = runCells(program, c.presets);
+        CaseResult marked{c.name, failures(c, outcome)};
+        if (task.feedback && !marked.passed()) {
+            marked.feedback = feedbackFor(program, c, outcome);
+        }
+        result.cases.push_back(std::move(marked));
     }
     return result;
 }
