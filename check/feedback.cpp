@@ -5,6 +5,7 @@
 #include "cpu/registers.h"
 #include "practice/rules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -47,12 +48,28 @@ static_assert([] {
     return true;
 }());
 
+// Operation::none is the last.
+constexpr std::size_t operationCount = static_cast<std::size_t>(Operation::none) + 1;
+
+// The operations whose step each rule changes, in the practice's order of rules: a run that
+// executes none of them runs the same under the rule.
+constexpr std::array<std::array<Operation, 4>, wrongRules.size()> changedOperations{{
+    {Operation::load, Operation::load, Operation::load, Operation::load},
+    {Operation::store, Operation::store, Operation::store, Operation::store},
+    {Operation::add, Operation::add, Operation::add, Operation::add},
+    {Operation::jumpzero, Operation::jumppos, Operation::jumpfull, Operation::jumpfull},
+    {Operation::jumppos, Operation::jumppos, Operation::jumppos, Operation::jumppos},
+    {Operation::sub, Operation::sub, Operation::sub, Operation::sub},
+    {Operation::mul, Operation::mul, Operation::mul, Operation::mul},
+    {Operation::jump, Operation::jumpzero, Operation::jumppos, Operation::jumpfull},
+}};
+
 constexpr std::string_view noStop = "no-stop";
 constexpr std::string_view readBeforeSet = "read-before-set";
 constexpr std::string_view storeIntoCode = "store-into-code";
 constexpr std::string_view jumpLimit = "jump-limit";
 
-// The text a cell holds when nothing has been put into it.
+// The text of a cell that nothing has been put into (or an empty text, read as 0).
 constexpr std::string_view emptyCell = "00000000";
 
 // Follows the plain run of a failing case for the shapes that explain failures.
@@ -60,8 +77,9 @@ class ShapeWatcher : public RunWatcher {
 public:
     explicit ShapeWatcher(const CellPresets& presets) {
         for (std::size_t i = 0; i < presets.size(); ++i) {
-            set_[i] = presets[i].has_value();
+            preset_[i] = presets[i].has_value();
         }
+        set_ = preset_;
     }
 
     void instructionEnded(const MachineState& state, int cell, int storedCell,
@@ -70,15 +88,24 @@ public:
         if (stored_[here]) {
             intoCode_[here] = true;
         }
+        // Once the run executes data (a cell it stored into or one the case preset), what the
+        // data's instructions read says nothing of the program's own reads.
+        derailed_ = derailed_ || stored_[here] || preset_[here];
         const Word& cir = state.word(Register::cir);
-        if (cir.isNormal()) {
+        if (!cir.isNormal()) {
+            oddInstruction_ = true;
+        } else if (const Instruction* ran = instructionsByValue[cir.value() >> 4]) {
+            ran_[static_cast<std::size_t>(ran->operation)] = true;
+        }
+        if (!derailed_ && cir.isNormal()) {
             const Instruction* instruction = instructionsByValue[cir.value() >> 4];
             const int address = cir.value() & 15;
             if (instruction != nullptr && readsOperand(instruction->operation) &&
                 address < cellCount) {
                 const auto read = static_cast<std::size_t>(address);
                 // The cell holds what it held before this instruction: none of these writes it.
-                if (!set_[read] && state.cell(address) == emptyCell) {
+                const std::string_view text = state.cell(address);
+                if (!set_[read] && (text.empty() || text == emptyCell)) {
                     unset_[read] = true;
                 }
             }
@@ -89,6 +116,14 @@ public:
         }
     }
 
+    // Whether the run executed one of these operations, or a text that is no word, which the
+    // cycle may still take for any instruction.
+    bool ranAnyOf(const std::array<Operation, 4>& operations) const {
+        return oddInstruction_ ||
+               std::any_of(operations.begin(), operations.end(), [this](Operation operation) {
+                   return ran_[static_cast<std::size_t>(operation)];
+               });
+    }
     const std::array<bool, cellCount>& readBeforeSet() const { return unset_; }
     const std::array<bool, cellCount>& storedIntoCode() const { return intoCode_; }
 
@@ -99,11 +134,22 @@ private:
                operation == Operation::div;
     }
 
+    std::array<bool, cellCount> preset_{};   // preset by the case
     std::array<bool, cellCount> set_{};      // preset by the case, or stored into by the run
     std::array<bool, cellCount> stored_{};   // stored into by the run so far
     std::array<bool, cellCount> unset_{};    // read while empty and never set
     std::array<bool, cellCount> intoCode_{}; // stored into, then run as an instruction
+    bool derailed_ = false;                  // data has run as instructions
+    std::array<bool, operationCount> ran_{}; // by Operation
+    bool oddInstruction_ = false;
 };
+
+// Whether two runs left the machine alike and ended alike.
+bool sameRun(const RunOutcome& a, const RunOutcome& b) {
+    return a.end == b.end && a.message == b.message && a.instructions == b.instructions &&
+           a.jumps == b.jumps && a.registers == b.registers && a.cells == b.cells &&
+           a.changed == b.changed;
+}
 
 Feedback shape(std::string_view id, std::string text) {
     return {FeedbackKind::shape, id, std::move(text)};
@@ -115,15 +161,34 @@ std::string_view feedbackKindName(FeedbackKind kind) {
     return kind == FeedbackKind::rule ? "rule" : "shape";
 }
 
-std::vector<Feedback> feedbackFor(const ProgramCells& program, const TaskCase& c,
-                                  const RunOutcome& outcome) {
+std::vector<Feedback> feedbackFor(const ProgramCells& program, const Task& task, std::size_t k,
+                                  std::span<const RunOutcome> outcomes) {
     std::vector<Feedback> found;
+    const TaskCase& c = task.cases[k];
+    const RunOutcome& outcome = outcomes[k];
     if (failures(c, outcome).empty()) {
         return found;
     }
+    ShapeWatcher watcher(c.presets);
+    runCells(program, c.presets, CycleChange::none, &watcher);
     for (std::size_t i = 0; i < wrongRules.size(); ++i) {
         const WrongRuleInfo& wrong = wrongRules[i];
-        if (failures(c, runCells(program, c.presets, wrong.change, nullptr)).empty()) {
+        if (!watcher.ranAnyOf(changedOperations[i])) {
+            continue;
+        }
+        // A learner holding the rule would expect the program to pass every case, the failing
+        // one first; the cases that pass must run as they do, or the rule only passes them by
+        // chance.
+        bool explains = true;
+        for (std::size_t n = 0; n < task.cases.size() && explains; ++n) {
+            const std::size_t other = n == 0 ? k : (n <= k ? n - 1 : n);
+            const TaskCase& any = task.cases[other];
+            const RunOutcome underRule = runCells(program, any.presets, wrong.change, nullptr);
+            explains = failures(any, underRule).empty() &&
+                       (other == k || !failures(any, outcomes[other]).empty() ||
+                        sameRun(underRule, outcomes[other]));
+        }
+        if (explains) {
             found.push_back({FeedbackKind::rule, wrong.id, std::string(ruleWords[i].words)});
         }
     }
@@ -131,8 +196,6 @@ std::vector<Feedback> feedbackFor(const ProgramCells& program, const TaskCase& c
     if (outcome.end == RunEnd::endOfStore && c.end != RunEnd::endOfStore) {
         found.push_back(shape(noStop, "STOP is never reached: the run goes on past the last cell"));
     }
-    ShapeWatcher watcher(c.presets);
-    runCells(program, c.presets, CycleChange::none, &watcher);
     for (std::size_t i = 0; i < cellKeys.size(); ++i) {
         if (watcher.readBeforeSet()[i]) {
             found.push_back(shape(readBeforeSet,

@@ -3,6 +3,8 @@
 #include "check/runner.h"
 #include "check/taskfile.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +29,15 @@ struct Feedback {
 // "rule" or "shape".
 std::string_view feedbackKindName(FeedbackKind kind);
 
-// Why the case seems to fail, given the program and how its run went (outcome, from runCells
-// of the program with the case's presets): first each wrong rule under which every expectation
-// of the case would hold, in the practice's order of rules; then the shapes the run shows, in
-// the order no-stop, read-before-set (each cell once, ascending), store-into-code (likewise),
-// jump-limit. Empty when the case passes. Runs the program again, once per rule and once
-// watched, so it is for failing cases alone.
-std::vector<Feedback> feedbackFor(const ProgramCells& program, const TaskCase& c,
-                                  const RunOutcome& outcome);
+// Why case k of the task seems to fail, given the program and how the plain run of each case
+// went (outcomes, in the task's order, from runCells with each case's presets). First each
+// wrong rule under which case k would pass and every case that passes would run exactly as it
+// does (a rule that changes the passing cases too is a coincidence, not the learner's slip), in
+// the practice's order of rules; then the shapes case k's run shows, in the order no-stop,
+// read-before-set (each cell once, ascending), store-into-code (likewise), jump-limit. Empty
+// when the case passes. Runs the program again, under each rule and once watched, so it is for
+// failing cases alone.
+std::vector<Feedback> feedbackFor(const ProgramCells& program, const Task& task, std::size_t k,
+                                  std::span<const RunOutcome> outcomes);
 
 } // namespace kestrix

@@ -105,13 +105,18 @@ ProgramResult markProgram(const ProgramSource& source, const Task& task) {
         return result;
     }
     result.cases.reserve(task.cases.size());
+    std::vector<RunOutcome> outcomes;
+    outcomes.reserve(task.cases.size());
     for (const TaskCase& c : task.cases) {
-        const RunOutcome outcome = runCells(program, c.presets);
-        CaseResult marked{c.name, failures(c, outcome)};
-        if (task.feedback && !marked.passed()) {
-            marked.feedback = feedbackFor(program, c, outcome);
+        outcomes.push_back(runCells(program, c.presets));
+        result.cases.push_back({c.name, failures(c, outcomes.back())});
+    }
+    if (task.feedback) {
+        for (std::size_t k = 0; k < result.cases.size(); ++k) {
+            if (!result.cases[k].passed()) {
+                result.cases[k].feedback = feedbackFor(program, task, k, outcomes);
+            }
         }
-        result.cases.push_back(std::move(marked));
     }
     return result;
 }
