@@ -165,6 +165,12 @@ be listed, is a row of its own with the message.
                    never to one of the programs or the task file
   --jobs N         mark N programs at a time (default: the processors this
                    process may run on); the report is the same for every N
+  --no-feedback    say only how a case fails, not why it seems to (as
+                   feedback = false in the task file): without it a failing
+                   case also gets hypotheses, a wrong rule of the processor
+                   under which the program would pass, or a shape of its run
+                   (STOP never reached, a cell read before anything sets it, a
+                   STORE into a cell that then runs, the jump limit)
   --               ends the options: hand-ins named -2.KXP may follow
 
 Exit codes: 0 every case passed, 1 a case failed or a program could not be read
@@ -909,7 +915,8 @@ int jobsOption(const Arguments& args) {
 }
 
 ExitCode testCommand(std::span<const std::string> rest, Console& console) {
-    constexpr std::array<OptionName, 3> known{{{"report", true}, {"output", true}, {"jobs", true}}};
+    constexpr std::array<OptionName, 4> known{
+        {{"report", true}, {"output", true}, {"jobs", true}, {"no-feedback", false}}};
     const Arguments args = parse(rest, known);
     if (args.help || args.version) {
         write(console.out, args.help ? testHelp : versionText());
@@ -927,6 +934,9 @@ ExitCode testCommand(std::span<const std::string> rest, Console& console) {
     } catch (const TaskError& e) {
         say(console.err, std::string(e.what()) + "\n");
         return ExitCode::usage;
+    }
+    if (option(args, "--no-feedback")) {
+        task.feedback = false;
     }
     std::vector<ProgramSource> programs;
     for (std::size_t i = 1; i < args.positional.size(); ++i) {

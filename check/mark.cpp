@@ -105,8 +105,18 @@ ProgramResult markProgram(const ProgramSource& source, const Task& task) {
         return result;
     }
     result.cases.reserve(task.cases.size());
+    std::vector<RunOutcome> outcomes;
+    outcomes.reserve(task.cases.size());
     for (const TaskCase& c : task.cases) {
-        result.cases.push_back({c.name, failures(c, runCells(program, c.presets))});
+        outcomes.push_back(runCells(program, c.presets));
+        result.cases.push_back({c.name, failures(c, outcomes.back())});
+    }
+    if (task.feedback) {
+        for (std::size_t k = 0; k < result.cases.size(); ++k) {
+            if (!result.cases[k].passed()) {
+                result.cases[k].feedback = feedbackFor(program, task, k, outcomes);
+            }
+        }
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/feedback.h"
 #include "check/runner.h"
 #include "check/taskfile.h"
 
@@ -13,6 +14,8 @@ namespace kestrix {
 struct CaseResult {
     std::string name;                 // the case's name, UTF-8
     std::vector<std::string> reasons; // why it failed, in the teacher's words; none: passed
+    // Why it seems to fail, when the task asks for feedback; never for a passing case.
+    std::vector<Feedback> feedback = {};
     bool passed() const { return reasons.empty(); }
 };
 

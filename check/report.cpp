@@ -21,6 +21,16 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+// A failing case's reasons, then each hypothesis on why, as the reports that speak in words give
+// them.
+std::vector<std::string> reasonsWithFeedback(const CaseResult& c) {
+    std::vector<std::string> lines = c.reasons;
+    for (const Feedback& feedback : c.feedback) {
+        lines.push_back("hypothesis: " + feedback.text);
+    }
+    return lines;
+}
+
 // What the task says of a program's case k: its cases come in the task's order.
 int pointsOf(const Task& task, std::size_t k) {
     return k < task.cases.size() ? task.cases[k].points : 1;
@@ -166,7 +176,7 @@ public:
         for (std::size_t k = 0; k < result.cases.size(); ++k) {
             const CaseResult& c = result.cases[k];
             std::vector<std::string> reasons;
-            for (const std::string& reason : c.reasons) {
+            for (const std::string& reason : reasonsWithFeedback(c)) {
                 reasons.push_back(terminalText(reason));
             }
             rows += row(program, terminalCaseName(task_, k, c.name),
@@ -393,7 +403,17 @@ private:
                 }
                 appendJsonString(out, c.reasons[i]);
             }
-            out += "]}";
+            out += "]";
+            if (task_.feedback && !c.passed()) {
+                out += ", \"feedback\": [";
+                for (std::size_t i = 0; i < c.feedback.size(); ++i) {
+                    out += std::string(i > 0 ? ", " : "") + "{\"kind\": \"" +
+                           std::string(feedbackKindName(c.feedback[i].kind)) + "\", \"id\": \"" +
+                           std::string(c.feedback[i].id) + "\"}";
+                }
+                out += "]";
+            }
+            out += "}";
         }
         out += shown == 0 ? "]\n    }" : "\n      ]\n    }";
         return out;
@@ -443,7 +463,7 @@ private:
         for (std::size_t k = 0; k < result.cases.size(); ++k) {
             const CaseResult& c = result.cases[k];
             test(prefix + c.name, scoreOf(task_, k, c), pointsOf(task_, k), c.passed(),
-                 joined(c.reasons, "\n"), hiddenOf(task_, k));
+                 joined(reasonsWithFeedback(c), "\n"), hiddenOf(task_, k));
         }
         return out;
     }
@@ -562,11 +582,12 @@ private:
                 continue;
             }
             out += "><failure message=\"" + xmlAttribute(joined(c.reasons, "; ")) + "\">";
-            for (std::size_t i = 0; i < c.reasons.size(); ++i) {
+            const std::vector<std::string> lines = reasonsWithFeedback(c);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
                 if (i > 0) {
                     out += '\n';
                 }
-                appendXml(out, c.reasons[i]);
+                appendXml(out, lines[i]);
             }
             out += "</failure></testcase>\n";
         }

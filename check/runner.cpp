@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrix {
 
@@ -18,9 +19,23 @@ private:
     std::vector<std::string>* steps_;
 };
 
-} // namespace
+// Hands the cycle's rows to a RunWatcher, with the machine they come from.
+class WatchingObserver : public CycleObserver {
+public:
+    WatchingObserver(const MachineState& state, RunWatcher& watcher)
+        : state_(state), watcher_(watcher) {}
 
-RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, bool collectSteps) {
+    void instructionEnded(int cell, int storedCell, bool jumped) override {
+        watcher_.instructionEnded(state_, cell, storedCell, jumped);
+    }
+
+private:
+    const MachineState& state_;
+    RunWatcher& watcher_;
+};
+
+RunOutcome runOn(const ProgramCells& program, const CellPresets& presets, bool collectSteps,
+                 CycleChange change, RunWatcher* watcher) {
     MachineState state;
     loadCells(state, program);
     for (int i = 0; i < cellCount; ++i) {
@@ -34,7 +49,14 @@ RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, boo
     const MachineState::Subscription watch = state.onCellChanged(
         [&changed](int cell) { changed[static_cast<std::size_t>(cell)] = true; });
     HeadlessFrontEnd frontEnd(collectSteps ? &outcome.steps : nullptr);
-    const RunResult result = run(state, frontEnd);
+    std::optional<WatchingObserver> observer;
+    if (watcher != nullptr) {
+        observer.emplace(state, *watcher);
+    }
+    CycleObserver* const rows = observer ? &*observer : nullptr;
+    // The plain run never looks at a change, so the marking of every case keeps its speed.
+    const RunResult result = change == CycleChange::none ? run(state, frontEnd, rows)
+                                                         : run(state, frontEnd, rows, change);
 
     outcome.end = result.end;
     outcome.message = result.message;
@@ -50,6 +72,17 @@ RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, boo
         }
     }
     return outcome;
+}
+
+} // namespace
+
+RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, bool collectSteps) {
+    return runOn(program, presets, collectSteps, CycleChange::none, nullptr);
+}
+
+RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, CycleChange change,
+                    RunWatcher* watcher) {
+    return runOn(program, presets, false, change, watcher);
 }
 
 } // namespace kestrix

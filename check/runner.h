@@ -31,4 +31,18 @@ struct RunOutcome {
 RunOutcome runCells(const ProgramCells& program, const CellPresets& presets = {},
                     bool collectSteps = false);
 
+// Follows such a run instruction by instruction, with the machine as each instruction left it.
+class RunWatcher {
+public:
+    virtual ~RunWatcher() = default;
+    // As CycleObserver::instructionEnded, with the machine beside it.
+    virtual void instructionEnded(const MachineState& state, int cell, int storedCell,
+                                  bool jumped) = 0;
+};
+
+// The same run with one rule of the cycle changed (CycleChange::none: the plain run), followed
+// by watcher when one is given: what the feedback on a failing case asks of a run.
+RunOutcome runCells(const ProgramCells& program, const CellPresets& presets, CycleChange change,
+                    RunWatcher* watcher);
+
 } // namespace kestrix

@@ -278,6 +278,8 @@ public:
         for (const auto& [key, node] : root) {
             if (key == "title") {
                 task.title = text(node, "title");
+            } else if (key == "feedback") {
+                task.feedback = boolean(node, "feedback", "");
             } else if (key == "case") {
                 cases = node.as_array();
                 if (cases == nullptr || !cases->is_array_of_tables()) {
@@ -285,7 +287,7 @@ public:
                 }
             } else {
                 fail(key.source(), "unknown key " + inQuotes(key.str()) +
-                                       " (a task has \"title\" and [[case]] tables)");
+                                       " (a task has \"title\", \"feedback\" and [[case]] tables)");
             }
         }
         if (cases == nullptr || cases->empty()) {

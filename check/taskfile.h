@@ -28,9 +28,12 @@ struct TaskCase {
     bool hidden = false; // shown to the teacher, not in a learner's report
 };
 
-// A task file: an optional title and one or more cases.
+// A task file: an optional title, whether to give feedback, and one or more cases.
 struct Task {
     std::string title; // UTF-8; empty when the file has none
+    // Whether a failing case's report says why it seems to fail (feedback = false turns it off;
+    // so does kestrix-check's --no-feedback).
+    bool feedback = true;
     std::vector<TaskCase> cases;
 };
 

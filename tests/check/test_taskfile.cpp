@@ -154,7 +154,8 @@ expect = { message = "", end = "divzero" }
             << "t.toml:1:13: U+3001 after a backslash, which makes no escape of it";
         QTest::newRow("passed on: a quoted key")
             << QByteArray("\"\xc2\xa1\" = 1\n")
-            << "t.toml:1:1: unknown key \"\xc2\xa1\" (a task has \"title\" and [[case]] tables)";
+            << "t.toml:1:1: unknown key \"\xc2\xa1\" (a task has \"title\", \"feedback\" and "
+               "[[case]] tables)";
         QTest::newRow("passed on: a list with a comment")
             << QByteArray("title = [ # }\xc2\xa1\n 1 ]\n")
             << "t.toml:1:9: \"title\" must be a text in quotes";
@@ -210,10 +211,11 @@ expect = { message = "", end = "divzero" }
             << "t.toml:2:7: Error while parsing key-value pair: expected value, saw '\\n'";
         QTest::newRow("unknown top-level key")
             << QByteArray("titel = \"T\"\n[[case]]\nname = \"a\"\nmax_instructions = 1\n")
-            << "t.toml:1:1: unknown key \"titel\" (a task has \"title\" and [[case]] tables)";
-        QTest::newRow("cases spelled [[cases]]")
-            << QByteArray("[[cases]]\nname = \"a\"\n")
-            << "t.toml:1:3: unknown key \"cases\" (a task has \"title\" and [[case]] tables)";
+            << "t.toml:1:1: unknown key \"titel\" (a task has \"title\", \"feedback\" and [[case]] "
+               "tables)";
+        QTest::newRow("cases spelled [[cases]]") << QByteArray("[[cases]]\nname = \"a\"\n")
+                                                 << "t.toml:1:3: unknown key \"cases\" (a task has "
+                                                    "\"title\", \"feedback\" and [[case]] tables)";
         QTest::newRow("no case at all")
             << QByteArray("title = \"T\"\n") << "t.toml:1:1: the task has no [[case]]";
         QTest::newRow("case as a plain table") << QByteArray("[case]\nname = \"a\"\n")
