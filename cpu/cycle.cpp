@@ -85,12 +85,16 @@ struct Decoded {
     Part address;
 };
 
-// The views are CIR's text, which nothing writes until the next instruction.
-Decoded decode(const Word& cir) {
-    const std::string_view text = cir.text();
-    if (cir.isNormal()) {
-        return {{{text.data(), 4}, cir.value() >> 4}, {{text.data() + 4, 4}, cir.value() & 15}};
-    }
+// An instruction in normal form: its two halves. Apart from the rare odd texts, so that the
+// compiler takes this into the cycle itself (WebAssembly pays dearly for the call and the returned
+// parts otherwise).
+Decoded decodeNormal(std::uint8_t value) {
+    const char* text = &detail::normalTexts[value * wordLength];
+    return {{{text, 4}, value >> 4}, {{text + 4, 4}, value & 15}};
+}
+
+// Any other instruction text, part by part.
+Decoded decodeOther(std::string_view text) {
     return {part(text, 0), part(text, 4)};
 }
 
@@ -114,9 +118,17 @@ int storedCellOf(const Part& address) {
     return address.bits >= 0 && address.bits < cellCount ? address.bits : -1;
 }
 
-class Cycle {
+// The front end of a run straight through: no step mode to ask about, no message to show.
+struct StraightThrough {
+    static constexpr bool stepmode() { return false; }
+    static void showstep(std::string_view) {}
+};
+
+// The one cycle, for a front end that is asked at every instruction (CycleFrontEnd) or for a
+// run straight through (StraightThrough), which then asks nothing at all.
+template <class FrontEnd> class Cycle {
 public:
-    Cycle(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer)
+    Cycle(MachineState& state, FrontEnd& frontEnd, CycleObserver* observer)
         : s_(state), frontEnd_(frontEnd), observer_(observer) {}
 
     RunResult run() {
@@ -153,8 +165,12 @@ private:
         cell_ = counter_;
         storedCell_ = -1;
         reg(Register::cir).assign(reg(Register::mrb));
-        // Decoded from CIR, which keeps the instruction while MRB takes the operand.
-        const Decoded instruction = decode(reg(Register::cir));
+        // Decoded from CIR, which keeps the instruction while MRB takes the operand: the views are
+        // CIR's text, which nothing writes until the next instruction.
+        const Word& cir = reg(Register::cir);
+        const Decoded instruction = cir.isNormal()
+                                        ? decodeNormal(static_cast<std::uint8_t>(cir.value()))
+                                        : decodeOther(cir.text());
         if (frontEnd_.stepmode()) {
             ShortText<32> message("Step ", {});
             message.append(counter_);
@@ -286,7 +302,7 @@ private:
     }
 
     MachineState& s_;
-    CycleFrontEnd& frontEnd_;
+    FrontEnd& frontEnd_;
     CycleObserver* observer_;
     bool begun_ = false;  // the current instruction's fetch succeeded
     int cell_ = 0;        // the cell the current instruction came from
@@ -303,7 +319,12 @@ private:
 } // namespace
 
 RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer) {
-    return Cycle(state, frontEnd, observer).run();
+    return Cycle<CycleFrontEnd>(state, frontEnd, observer).run();
+}
+
+RunResult runStraight(MachineState& state, CycleObserver* observer) {
+    StraightThrough frontEnd;
+    return Cycle<StraightThrough>(state, frontEnd, observer).run();
 }
 
 } // namespace kestrix

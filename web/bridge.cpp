@@ -39,20 +39,19 @@ struct Session {
 };
 
 // Step messages go to the page's Module.showstep(bytes), whose promise the run awaits: ASYNCIFY
-// unwinds the cycle meanwhile, so the page stays live.
+// unwinds the cycle meanwhile, so the page stays live. Only the functions of a Step run's path
+// can unwind (web/asyncify-only.txt names them); Run takes the cycle straight through, which
+// ASYNCIFY leaves as it is.
 EM_ASYNC_JS(void, kx_await_showstep, (const char* data, std::size_t size),
             { await Module.showstep(HEAPU8.slice(data, data + size)); });
 
+// The front end of a Step run: a message at every instruction, awaited.
 class PageFrontEnd : public CycleFrontEnd {
 public:
-    explicit PageFrontEnd(bool stepmode) : stepmode_(stepmode) {}
-    bool stepmode() override { return stepmode_; }
+    bool stepmode() override { return true; }
     void showstep(std::string_view message) override {
         kx_await_showstep(message.data(), message.size());
     }
-
-private:
-    bool stepmode_;
 };
 
 std::string_view bytes(const char* data, std::size_t size) {
@@ -186,14 +185,15 @@ std::string tablesJson() {
     return out + "]}";
 }
 
-// One run, recorded for the trace, its cell changes noted as the window notes them.
-int runSession(Session& s, bool stepmode) {
+// One run, recorded for the trace, its cell changes noted as the window notes them: a Step run
+// with its front end, else Run straight through.
+int runSession(Session& s, PageFrontEnd* stepping) {
     s.changed = {};
     const MachineState::Subscription watch =
         s.state.onCellChanged([&s](int cell) { s.changed[static_cast<std::size_t>(cell)] = true; });
-    PageFrontEnd frontEnd(stepmode);
     TraceRecorder recorder(s.state);
-    s.result = run(s.state, frontEnd, &recorder);
+    s.result =
+        stepping != nullptr ? run(s.state, *stepping, &recorder) : runStraight(s.state, &recorder);
     recorder.finish(s.result);
     s.runs.push_back(recorder.take());
     return static_cast<int>(s.result.end);
@@ -257,11 +257,12 @@ EMSCRIPTEN_KEEPALIVE void kx_program_bytes(Session* s) {
 
 // The cycle. Returns the RunEnd; the rest of the result through kx_result_*.
 EMSCRIPTEN_KEEPALIVE int kx_run(Session* s) {
-    return runSession(*s, false);
+    return runSession(*s, nullptr);
 }
 // Step mode: each step message awaits Module.showstep; call it through ccall's async.
 EMSCRIPTEN_KEEPALIVE int kx_step_run(Session* s) {
-    return runSession(*s, true);
+    PageFrontEnd frontEnd;
+    return runSession(*s, &frontEnd);
 }
 EMSCRIPTEN_KEEPALIVE void kx_result_message(Session* s) {
     s->out = s->result.message;
