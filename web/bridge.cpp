@@ -6,6 +6,7 @@
 #include "cpu/cellcheck.h"
 #include "cpu/cycle.h"
 #include "cpu/endings.h"
+#include "cpu/errortext.h"
 #include "cpu/machine.h"
 #include "cpu/registers.h"
 #include "cpu/wordtext.h"
@@ -78,11 +79,14 @@ void appendName(std::string& out, std::string_view key, std::string_view value) 
     appendJsonString(out, value);
 }
 
-// The core's tables as one JSON text: names, endings and the diagram, as the page draws them.
+// The core's tables as one JSON text: the application's title, names, endings and the diagram, as
+// the page draws them.
 std::string tablesJson() {
     constexpr std::array<std::string_view, 3> fields{"cell", "instruction", "number"};
     constexpr std::array<std::string_view, 5> kinds{"box", "caption", "address", "field", "bar"};
-    std::string out = "{\"registers\":[";
+    std::string out = "{";
+    appendName(out, "applicationTitle", applicationTitle);
+    out += ",\"registers\":[";
     for (const RegisterName& name : registerNames) {
         out += name.reg == Register::mar ? "{" : ",{";
         appendName(out, "key", name.key);
@@ -303,7 +307,12 @@ EMSCRIPTEN_KEEPALIVE void kx_changed_text(Session* s, int cell, const char* oldD
     s->out = changedCellText(cell, bytes(oldData, oldSize), bytes(newData, newSize));
 }
 
-// The names, endings, messages and the diagram, as JSON.
+// The error report's text of a message, in UTF-8 or machine bytes.
+EMSCRIPTEN_KEEPALIVE void kx_error_report_text(Session* s, const char* data, std::size_t size) {
+    s->out = errorReportText(bytes(data, size));
+}
+
+// The application's title, the names, endings, messages and the diagram, as JSON.
 EMSCRIPTEN_KEEPALIVE void kx_tables(Session* s) {
     s->out = tablesJson();
 }

@@ -1,11 +1,14 @@
 // Puts the page together as one file that needs nothing else: the core (its WebAssembly inside
 // it), the core's JavaScript API, the page's compiled script and its styles, inlined, under a
-// Content-Security-Policy that lets in nothing from elsewhere.
+// Content-Security-Policy that lets in nothing from elsewhere. The page's title is the core's.
 //   node build-page.mjs CORE.js PAGE.js OUT.html
 import {createHash} from 'node:crypto';
 import {existsSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+
+import {Machine, loadCore} from './core.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [coreFile, pageFile, outFile] = process.argv.slice(2);
@@ -43,11 +46,26 @@ function bundledExamples() {
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
 
+// The application's title, as the core spells it: the page's own title and its messages'.
+async function coreTitle() {
+    const machine = new Machine(await loadCore(createRequire(import.meta.url)(
+        path.resolve(coreFile))));
+    try {
+        return machine.tables().applicationTitle;
+    } finally {
+        machine.delete();
+    }
+}
+const title = await coreTitle();
+const htmlText = (text) => text.replace(/&/gu, '&amp;').replace(/</gu, '&lt;')
+    .replace(/>/gu, '&gt;');
+
 // core.mjs is an ES module for Node; in the page its declarations share the page's one script.
 const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /gm, '');
 const examples = `const bundledExamples = ${JSON.stringify(bundledExamples())};`;
-const script = [readFileSync(coreFile, 'utf8'), api, examples, readFileSync(pageFile, 'utf8')]
-    .join('\n');
+const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
+const script = [readFileSync(coreFile, 'utf8'), api, examples, titleConstant,
+    readFileSync(pageFile, 'utf8')].join('\n');
 const style = readFileSync(path.join(here, 'page/page.css'), 'utf8');
 if (script.includes('</script') || style.includes('</style')) {
     throw new Error('a script or style holds its own closing tag');
@@ -67,5 +85,5 @@ const policy = [
 ].join('; ');
 const template = readFileSync(path.join(here, 'page/kestrix-cpu.html'), 'utf8');
 const html = template.replace('@POLICY@', () => policy).replace('@STYLE@', () => style)
-    .replace('@SCRIPT@', () => script);
+    .replaceAll('@TITLE@', () => htmlText(title)).replace('@SCRIPT@', () => script);
 writeFileSync(outFile, html);

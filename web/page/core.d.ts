@@ -35,6 +35,7 @@ type WordFieldName = 'cell' | 'instruction' | 'number';
 type TraceFormatName = 'text' | 'csv' | 'markdown' | 'html' | 'json';
 
 interface Tables {
+    applicationTitle: string;
     registers: {key: string; label: string; unit: string; field: WordFieldName}[];
     traceOrder: number[];
     cells: {key: string; address: string; rect: Rect4}[];
@@ -69,6 +70,9 @@ declare class Machine {
     readonly traceRuns: number;
     shownText(text: Uint8Array): Uint8Array;
     changedText(cell: number, oldText: Uint8Array, newText: Uint8Array): Uint8Array;
+    errorReportText(message: string): string;
 }
 declare function latin1(bytes: Uint8Array): string;
+// The core's application title, which build-page.mjs puts into the page.
+declare const applicationTitle: string;
 declare function bytes(text: string): Uint8Array;
