@@ -52,6 +52,8 @@ class TracePanel {
     private readonly commands: HTMLButtonElement[] = [];
     // Whether each run since the clear was a Step run: its heading says so.
     private stepping: boolean[] = [];
+    // Runs have ended since the hidden panel's table was drawn.
+    private stale = false;
 
     constructor(private readonly machine: Machine, private readonly tables: Tables,
         after: HTMLElement) {
@@ -82,14 +84,22 @@ class TracePanel {
 
     // View > Trace: the panel shown, and the focus in it.
     open(): void {
+        if (this.stale) {
+            this.show();
+        }
         this.panel.hidden = false;
         this.panel.focus();
     }
 
-    // A run has ended: the table shows it too.
+    // A run has ended: the table shows it too. A hidden panel's table waits until it opens, so
+    // that a long run's rows cost Run's click nothing while nobody sees them.
     runEnded(stepping: boolean): void {
         this.stepping.push(stepping);
-        this.show();
+        if (this.panel.hidden) {
+            this.stale = true;
+        } else {
+            this.show();
+        }
     }
 
     private clear(): void {
@@ -144,6 +154,7 @@ class TracePanel {
             across(run.summary, 'end', false);
         }
         this.body.replaceChildren(...rows);
+        this.stale = false;
         for (const button of this.commands) {
             button.disabled = runs.length === 0;
         }
