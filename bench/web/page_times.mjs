@@ -5,8 +5,8 @@
 //   - a Run of the longest program (seven LOADs and a JUMP back to the first: the jump limit
 //     reached, a crash, 2,064 instructions), from the click on Run to the frame painted with the
 //     crashed diagram under the crash message, as bench/startup/run_longest.cpp times the window.
-// Times are the page's own clock: from the start of the navigation, and from the mouse press's
-// event time. Each navigation has a fresh browser context, so that nothing kept in the page's
+// Times are the page's own clock: from the start of the navigation, and from the click's event
+// time (the button's release). Each navigation has a fresh browser context, so that nothing kept in the page's
 // storage comes back.
 //   node bench/web/page_times.mjs PAGE.html CHROMIUM [repetitions]
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -45,18 +45,25 @@ function emptyPicturePage(folder) {
 }
 
 // Runs in every document before its own scripts: notes when the first frame after the page
-// marks itself ready has been painted, and the time of each mouse press.
+// marks itself ready has been painted, and the time of each click.
 function observe() {
+    // The next frame's callbacks, then the first task after its drawing: a message, which the
+    // browser runs ahead of its timers.
     const painted = () => new Promise((resolve) => {
-        requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
+        requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve(performance.now());
+            channel.port2.postMessage(null);
+        });
     });
     const ready = () => document.body?.dataset.ready === 'true';
     window.kestrixReady = new Promise((resolve) => {
         const look = () => (ready() ? painted().then(resolve) : requestAnimationFrame(look));
         look();
     });
-    window.addEventListener('mousedown', (event) => {
-        window.kestrixPressed = event.timeStamp;
+    // The click comes with the button's release, as the window's clicked() does.
+    window.addEventListener('click', (event) => {
+        window.kestrixClicked = event.timeStamp;
     }, true);
     // The frame after the boxes turn to the crashed colour.
     window.kestrixCrashPainted = () => new Promise((resolve) => {
@@ -103,7 +110,7 @@ async function longestRun(tab) {
     const painted = tab.evaluate(() => window.kestrixCrashPainted());
     await tab.click('#runbtn');
     const end = await painted;
-    const start = await tab.evaluate(() => window.kestrixPressed);
+    const start = await tab.evaluate(() => window.kestrixClicked);
     const text = await tab.$eval('dialog[open] p', (p) => p.textContent);
     if (!text.includes('infinite iteration')) {
         throw new Error(`the Run ended otherwise: ${text}`);

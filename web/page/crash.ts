@@ -24,7 +24,8 @@ function crashSave(machine: Machine, fileName: string | null): string {
     } catch {
         kept = false; // storage full or shut off: the download still holds the program
     }
-    download(name, data);
+    // The crash message comes first: the download follows in a task of its own.
+    setTimeout(() => download(name, data), 0);
     return kept ? `the page's storage and your downloads as ${name}` : `your downloads as ${name}`;
 }
 

@@ -79,7 +79,7 @@ class TracePanel {
         table.append(this.body);
         this.panel.append(table);
         after.after(this.panel);
-        this.show();
+        this.stale = true; // drawn when it first opens
     }
 
     // View > Trace: the panel shown, and the focus in it.
