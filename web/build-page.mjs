@@ -77,8 +77,6 @@ const policy = [
     "default-src 'none'",
     `script-src ${hash(script)} 'wasm-unsafe-eval'`,
     `style-src ${hash(style)}`,
-    // Emscripten fetches its own inlined data: URL first; nothing leaves the page.
-    "connect-src data:",
     "img-src data:",
     "form-action 'none'",
     "base-uri 'none'",
