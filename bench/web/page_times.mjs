@@ -5,8 +5,8 @@
 //   - a Run of the longest program (seven LOADs and a JUMP back to the first: the jump limit
 //     reached, a crash, 2,064 instructions), from the click on Run to the frame painted with the
 //     crashed diagram under the crash message, as bench/startup/run_longest.cpp times the window.
-// Times are the page's own clock: from the start of the navigation, and from the click's event
-// time (the button's release). Each navigation has a fresh browser context, so that nothing kept in the page's
+// Times are the page's own clock: from the start of the navigation, and from the moment the page
+// is handed the click. Each navigation has a fresh browser context, so that nothing kept in the page's
 // storage comes back.
 //   node bench/web/page_times.mjs PAGE.html CHROMIUM [repetitions]
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -61,9 +61,11 @@ function observe() {
         const look = () => (ready() ? painted().then(resolve) : requestAnimationFrame(look));
         look();
     });
-    // The click comes with the button's release, as the window's clicked() does.
-    window.addEventListener('click', (event) => {
-        window.kestrixClicked = event.timeStamp;
+    // The moment the page is handed the click (with the button's release, as the window's
+    // clicked()), as the window is handed QTest's: the browser's own way from its input to the
+    // page, like the system's to the window, lies outside either.
+    window.addEventListener('click', () => {
+        window.kestrixClicked = performance.now();
     }, true);
     // The frame after the boxes turn to the crashed colour.
     window.kestrixCrashPainted = () => new Promise((resolve) => {
