@@ -8,4 +8,9 @@ RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* obser
     return Cycle<false>(state, frontEnd, observer).run();
 }
 
+RunResult runStraight(MachineState& state, CycleObserver* observer) {
+    StraightThrough frontEnd;
+    return Cycle<false, StraightThrough>(state, frontEnd, observer).run();
+}
+
 } // namespace kestrix

@@ -50,6 +50,11 @@ public:
 // a division by zero, and returns how it ended. Only CU and PC are reset at the start.
 RunResult run(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer = nullptr);
 
+// The same run straight through, as Run makes it: no step messages and no front end asked at each
+// instruction. Nothing on its path can wait for a message to be dismissed, so the page's Run
+// takes it and its step messages' waiting stays off Run's path.
+RunResult runStraight(MachineState& state, CycleObserver* observer = nullptr);
+
 // One rule of the cycle changed, as a learner may wrongly believe the processor works; the
 // practice names these to the learner (practice/rules.h). The cycle is the same in every other
 // respect, so a changed run is the one cycle with one step function changed.

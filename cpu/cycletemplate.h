@@ -92,14 +92,24 @@ struct Decoded {
     Part address;
 };
 
-// The views are CIR's text, which nothing writes until the next instruction.
-Decoded decode(const Word& cir) {
-    const std::string_view text = cir.text();
-    if (cir.isNormal()) {
-        return {{{text.data(), 4}, cir.value() >> 4}, {{text.data() + 4, 4}, cir.value() & 15}};
-    }
+// An instruction in normal form: its two halves. Apart from the rare odd texts, so that the
+// compiler takes this into the cycle itself (WebAssembly pays dearly for the call and the returned
+// parts otherwise).
+Decoded decodeNormal(std::uint8_t value) {
+    const char* text = &detail::normalTexts[value * wordLength];
+    return {{{text, 4}, value >> 4}, {{text + 4, 4}, value & 15}};
+}
+
+// Any other instruction text, part by part.
+Decoded decodeOther(std::string_view text) {
     return {part(text, 0), part(text, 4)};
 }
+
+// The front end of a run straight through: no step mode to ask about, no message to show.
+struct StraightThrough {
+    static constexpr bool stepmode() { return false; }
+    static void showstep(std::string_view) {}
+};
 
 // The operation code is compared as a whole text, and every code is four '0'/'1' characters:
 // any other text is no instruction.
@@ -122,10 +132,12 @@ int storedCellOf(const Part& address) {
 }
 
 // The one instruction cycle. Varied: it may run with one rule changed (CycleChange); the plain
-// cycle, that of every normal run, is compiled without a look at any change.
-template <bool Varied> class Cycle {
+// cycle, that of every normal run, is compiled without a look at any change. FrontEnd: one asked
+// at every instruction (CycleFrontEnd), or a run straight through (StraightThrough), which then
+// asks nothing at all.
+template <bool Varied, class FrontEnd = CycleFrontEnd> class Cycle {
 public:
-    Cycle(MachineState& state, CycleFrontEnd& frontEnd, CycleObserver* observer,
+    Cycle(MachineState& state, FrontEnd& frontEnd, CycleObserver* observer,
           CycleChange change = CycleChange::none)
         : s_(state), frontEnd_(frontEnd), observer_(observer), change_(change) {}
 
@@ -195,8 +207,12 @@ private:
         cell_ = counter_;
         storedCell_ = -1;
         reg(Register::cir).assign(reg(Register::mrb));
-        // Decoded from CIR, which keeps the instruction while MRB takes the operand.
-        const Decoded instruction = decode(reg(Register::cir));
+        // Decoded from CIR, which keeps the instruction while MRB takes the operand: the views are
+        // CIR's text, which nothing writes until the next instruction.
+        const Word& cir = reg(Register::cir);
+        const Decoded instruction = cir.isNormal()
+                                        ? decodeNormal(static_cast<std::uint8_t>(cir.value()))
+                                        : decodeOther(cir.text());
         if (frontEnd_.stepmode()) {
             ShortText<32> message("Step ", {});
             message.append(counter_);
@@ -362,7 +378,7 @@ private:
     }
 
     MachineState& s_;
-    CycleFrontEnd& frontEnd_;
+    FrontEnd& frontEnd_;
     CycleObserver* observer_;
     [[maybe_unused]] CycleChange change_;
     bool begun_ = false;  // the current instruction's fetch succeeded

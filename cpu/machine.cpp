@@ -49,6 +49,10 @@ void Word::assign(std::string_view text) {
     }
 }
 
+void Word::assignOther(const Word& word) {
+    other_ = word.other_;
+}
+
 MachineState::Subscription::Subscription(Subscription&& other) noexcept
     : state_(std::exchange(other.state_, nullptr)), id_(other.id_) {}
 

@@ -69,7 +69,7 @@ public:
         value_ = word.value_;
         normal_ = word.normal_;
         if (!normal_) {
-            other_ = word.other_;
+            assignOther(word);
         }
     }
     // bintostr8(n).
@@ -87,6 +87,10 @@ public:
     }
 
 private:
+    // Out of line: a copy of an odd text is rare, and kept inline it would make every copy of a
+    // word too large for the compiler to inline the cycle's steps.
+    void assignOther(const Word& word);
+
     // The text when it is not in normal form. A word that becomes normal keeps the string's
     // storage, so going back to a short odd text later costs no allocation.
     std::string other_;

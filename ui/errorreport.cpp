@@ -3,6 +3,9 @@
 #include "ui/latin1.h"
 #include "ui/messagebox.h"
 
+#include <string>
+#include <string_view>
+
 namespace kestrix {
 
 QString titleText() {
@@ -10,10 +13,10 @@ QString titleText() {
 }
 
 QString errorReportText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-        return message + QLatin1Char('.');
-    }
-    return message;
+    const QByteArray utf8 = message.toUtf8();
+    const std::string text =
+        errorReportText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void reportError(QWidget* parent, const QString& message) {

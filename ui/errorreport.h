@@ -1,20 +1,19 @@
 #pragma once
 
+#include "cpu/errortext.h"
+
 #include <QString>
 #include <exception>
-#include <string_view>
 
 class QWidget;
 
 namespace kestrix {
 
-inline constexpr std::string_view applicationTitle = "Kestrix : CPU";
-
-// The application title as a QString, for window and message box titles.
+// The application title (the core's applicationTitle) as a QString, for window and message box
+// titles.
 QString titleText();
 
-// The text of the error report: the message, followed by "." when its last character has a
-// higher code than "." (so "Division by zero" gains one, "...!" and "... " do not).
+// The core's errorReportText of a QString.
 QString errorReportText(const QString& message);
 
 // The error report: a modal error box titled with the application's title, with OK.

@@ -6,6 +6,7 @@
 #include "cpu/cellcheck.h"
 #include "cpu/cycle.h"
 #include "cpu/endings.h"
+#include "cpu/errortext.h"
 #include "cpu/instructions.h"
 #include "cpu/machine.h"
 #include "cpu/registers.h"
@@ -49,20 +50,19 @@ struct Session {
 };
 
 // Step messages go to the page's Module.showstep(bytes), whose promise the run awaits: ASYNCIFY
-// unwinds the cycle meanwhile, so the page stays live.
+// unwinds the cycle meanwhile, so the page stays live. Only the functions of a Step run's path
+// can unwind (web/asyncify-only.txt names them); Run takes the cycle straight through, which
+// ASYNCIFY leaves as it is.
 EM_ASYNC_JS(void, kx_await_showstep, (const char* data, std::size_t size),
             { await Module.showstep(HEAPU8.slice(data, data + size)); });
 
+// The front end of a Step run: a message at every instruction, awaited.
 class PageFrontEnd : public CycleFrontEnd {
 public:
-    explicit PageFrontEnd(bool stepmode) : stepmode_(stepmode) {}
-    bool stepmode() override { return stepmode_; }
+    bool stepmode() override { return true; }
     void showstep(std::string_view message) override {
         kx_await_showstep(message.data(), message.size());
     }
-
-private:
-    bool stepmode_;
 };
 
 std::string_view bytes(const char* data, std::size_t size) {
@@ -89,11 +89,14 @@ void appendName(std::string& out, std::string_view key, std::string_view value) 
     appendJsonString(out, value);
 }
 
-// The core's tables as one JSON text: names, endings and the diagram, as the page draws them.
+// The core's tables as one JSON text: the application's title, names, endings and the diagram, as
+// the page draws them.
 std::string tablesJson() {
     constexpr std::array<std::string_view, 3> fields{"cell", "instruction", "number"};
     constexpr std::array<std::string_view, 5> kinds{"box", "caption", "address", "field", "bar"};
-    std::string out = "{\"registers\":[";
+    std::string out = "{";
+    appendName(out, "applicationTitle", applicationTitle);
+    out += ",\"registers\":[";
     for (const RegisterName& name : registerNames) {
         out += name.reg == Register::mar ? "{" : ",{";
         appendName(out, "key", name.key);
@@ -223,20 +226,20 @@ private:
     Session& s_;
 };
 
-// One run, recorded for the trace, its cell changes noted as the window notes them. The oldest
-// runs go first, as the window's table lets them go, so that the page's table and its exports
-// hold the same runs.
-int runSession(Session& s, bool stepmode) {
+// One run, recorded for the trace, its cell changes noted as the window notes them: a Step run
+// with its front end, else Run straight through. The oldest runs go first, as the window's table
+// lets them go, so that the page's table and its exports hold the same runs.
+int runSession(Session& s, PageFrontEnd* stepping) {
     s.changed = {};
     if (s.runs.size() >= traceRunLimit) {
         s.runs.erase(s.runs.begin(), s.runs.end() - static_cast<std::ptrdiff_t>(traceRunLimit - 1));
     }
     const MachineState::Subscription watch =
         s.state.onCellChanged([&s](int cell) { s.changed[static_cast<std::size_t>(cell)] = true; });
-    PageFrontEnd frontEnd(stepmode);
     TraceRecorder recorder(s.state);
     const Recording recording(s, recorder);
-    s.result = run(s.state, frontEnd, &recorder);
+    s.result =
+        stepping != nullptr ? run(s.state, *stepping, &recorder) : runStraight(s.state, &recorder);
     recorder.finish(s.result);
     s.runs.push_back(recorder.take());
     return static_cast<int>(s.result.end);
@@ -427,11 +430,12 @@ EMSCRIPTEN_KEEPALIVE void kx_program_bytes(Session* s) {
 
 // The cycle. Returns the RunEnd; the rest of the result through kx_result_*.
 EMSCRIPTEN_KEEPALIVE int kx_run(Session* s) {
-    return runSession(*s, false);
+    return runSession(*s, nullptr);
 }
 // Step mode: each step message awaits Module.showstep; call it through ccall's async.
 EMSCRIPTEN_KEEPALIVE int kx_step_run(Session* s) {
-    return runSession(*s, true);
+    PageFrontEnd frontEnd;
+    return runSession(*s, &frontEnd);
 }
 EMSCRIPTEN_KEEPALIVE void kx_result_message(Session* s) {
     s->out = s->result.message;
@@ -489,7 +493,12 @@ EMSCRIPTEN_KEEPALIVE void kx_changed_text(Session* s, int cell, const char* oldD
     s->out = changedCellText(cell, bytes(oldData, oldSize), bytes(newData, newSize));
 }
 
-// The names, endings, messages and the diagram, as JSON.
+// The error report's text of a message, in UTF-8 or machine bytes.
+EMSCRIPTEN_KEEPALIVE void kx_error_report_text(Session* s, const char* data, std::size_t size) {
+    s->out = errorReportText(bytes(data, size));
+}
+
+// The application's title, the names, endings, messages and the diagram, as JSON.
 EMSCRIPTEN_KEEPALIVE void kx_tables(Session* s) {
     s->out = tablesJson();
 }

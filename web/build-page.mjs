@@ -1,11 +1,14 @@
 // Puts the page together as one file that needs nothing else: the core (its WebAssembly inside
 // it), the core's JavaScript API, the page's compiled script and its styles, inlined, under a
-// Content-Security-Policy that lets in nothing from elsewhere.
+// Content-Security-Policy that lets in nothing from elsewhere. The page's title is the core's.
 //   node build-page.mjs CORE.js PAGE.js OUT.html [MAKER-NOTICE [MAKER-SITE]]
 import {createHash} from 'node:crypto';
 import {existsSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+
+import {Machine, loadCore} from './core.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [coreFile, pageFile, outFile, makerNotice = 'Kestrix : CPU contributors', makerSite = '']
@@ -43,6 +46,20 @@ function bundledExamples() {
     const key = (example) => example.title.toLowerCase();
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
+
+// The application's title, as the core spells it: the page's own title and its messages'.
+async function coreTitle() {
+    const machine = new Machine(await loadCore(createRequire(import.meta.url)(
+        path.resolve(coreFile))));
+    try {
+        return machine.tables().applicationTitle;
+    } finally {
+        machine.delete();
+    }
+}
+const title = await coreTitle();
+const htmlText = (text) => text.replace(/&/gu, '&amp;').replace(/</gu, '&lt;')
+    .replace(/>/gu, '&gt;');
 
 // The bundled practice sets for View > Practice: each program file's bytes by its name; the
 // core's list of sets gives their order and titles.
@@ -104,8 +121,9 @@ const constant = (name, value) =>
 const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
     {manualBody: help.manualBody, icon: help.icon, makerNotice, makerSite}),
 constant('bundledPracticeSets', bundledPracticeSets())].join('\n');
-const script = [readFileSync(coreFile, 'utf8'), api, examples, readFileSync(pageFile, 'utf8')]
-    .join('\n');
+const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
+const script = [readFileSync(coreFile, 'utf8'), api, examples, titleConstant,
+    readFileSync(pageFile, 'utf8')].join('\n');
 // The manual's styles join the page's.
 const style = `${readFileSync(path.join(here, 'page/page.css'), 'utf8')}\n${help.manualStyle}\n`;
 if (script.includes('</script') || style.includes('</style')) {
@@ -118,13 +136,11 @@ const policy = [
     "default-src 'none'",
     `script-src ${hash(script)} 'wasm-unsafe-eval'`,
     `style-src ${hash(style)}`,
-    // Emscripten fetches its own inlined data: URL first; nothing leaves the page.
-    "connect-src data:",
     "img-src data:",
     "form-action 'none'",
     "base-uri 'none'",
 ].join('; ');
 const template = readFileSync(path.join(here, 'page/kestrix-cpu.html'), 'utf8');
 const html = template.replace('@POLICY@', () => policy).replace('@STYLE@', () => style)
-    .replace('@SCRIPT@', () => script);
+    .replaceAll('@TITLE@', () => htmlText(title)).replace('@SCRIPT@', () => script);
 writeFileSync(outFile, html);

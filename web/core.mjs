@@ -190,7 +190,14 @@ export class Machine {
         return this.#out();
     }
 
-    // The names, endings, messages and the diagram.
+    // The error report's text of a message (a string): the core's rule, on its UTF-8.
+    errorReportText(message) {
+        this.#withBytes(new TextEncoder().encode(message),
+            (s, d, n) => this.#core._kx_error_report_text(s, d, n));
+        return new TextDecoder().decode(this.#out());
+    }
+
+    // The application's title, the names, endings, messages and the diagram.
     tables() {
         this.#core._kx_tables(this.#session);
         return JSON.parse(new TextDecoder().decode(this.#out()));

@@ -5,13 +5,23 @@
 #include <QTest>
 #include <array>
 #include <string_view>
+#include <utility>
 
 using kestrix::MachineState;
 using kestrix::Register;
 using kestrix::RunEnd;
 
+namespace {
+
+// How a case's run is made: through a front end without or with step messages, or straight
+// through (runStraight), which asks no front end.
+enum class Entry { run, step, straight };
+
+} // namespace
+
 Q_DECLARE_METATYPE(RunEnd)
 Q_DECLARE_METATYPE(kestrix::CycleChange)
+Q_DECLARE_METATYPE(Entry)
 
 namespace {
 
@@ -114,13 +124,14 @@ struct Case {
     int cellChanges = 0;
 };
 
-// Every case runs once without and once with step messages, to the same end.
+// Every case runs in each of the three ways, to the same end.
 void addRows(const char* name, const Case& c) {
     const QByteArrayList cells = c.cells.isEmpty() ? c.program : c.cells;
-    for (const bool stepping : {false, true}) {
-        QTest::addRow("%s (%s)", name, stepping ? "step" : "run")
-            << stepping << c.program << c.registers << cells << c.end << c.message << c.steps
-            << c.cellChanges;
+    for (const auto& [entry, entryName] :
+         {std::pair{Entry::run, "run"}, std::pair{Entry::step, "step"},
+          std::pair{Entry::straight, "straight"}}) {
+        QTest::addRow("%s (%s)", name, entryName) << entry << c.program << c.registers << cells
+                                                  << c.end << c.message << c.steps << c.cellChanges;
     }
 }
 
@@ -254,7 +265,7 @@ class TestCycle : public QObject {
 
 private slots:
     void runsProgram_data() {
-        QTest::addColumn<bool>("stepping");
+        QTest::addColumn<Entry>("entry");
         QTest::addColumn<QByteArrayList>("program");
         QTest::addColumn<QByteArrayList>("registers");
         QTest::addColumn<QByteArrayList>("cells");
@@ -473,7 +484,7 @@ private slots:
                  .steps = {"Step 0: 0000.0101", "Step 1: 0010.0101", "Step 2: 1111.0000"}});
     }
     void runsProgram() {
-        QFETCH(bool, stepping);
+        QFETCH(Entry, entry);
         QFETCH(QByteArrayList, program);
         QFETCH(QByteArrayList, registers);
         QFETCH(QByteArrayList, cells);
@@ -486,9 +497,12 @@ private slots:
         loadProgram(state, program);
         int changes = 0;
         const auto subscription = state.onCellChanged([&](int) { ++changes; });
+        const bool stepping = entry == Entry::step;
         Recorder recorder(state, stepping);
         LastRow lastRow(state);
-        const kestrix::RunResult result = kestrix::run(state, recorder, &lastRow);
+        const kestrix::RunResult result = entry == Entry::straight
+                                              ? kestrix::runStraight(state, &lastRow)
+                                              : kestrix::run(state, recorder, &lastRow);
 
         QCOMPARE(registerTexts(state), registers);
         QCOMPARE(cellTexts(state), cells);

@@ -35,6 +35,7 @@ type WordFieldName = 'cell' | 'instruction' | 'number';
 type TraceFormatName = 'text' | 'csv' | 'markdown' | 'html' | 'json';
 
 interface Tables {
+    applicationTitle: string;
     registers: {key: string; label: string; unit: string; field: WordFieldName}[];
     traceOrder: number[];
     cells: {key: string; address: string; rect: Rect4}[];
@@ -86,7 +87,10 @@ declare class Machine {
     practiceSummary(): string;
     practiceNamedSteps(): string[];
     delete(): void;
+    errorReportText(message: string): string;
 }
 declare function latin1(bytes: Uint8Array): string;
+// The core's application title, which build-page.mjs puts into the page.
+declare const applicationTitle: string;
 declare function bytes(text: string): Uint8Array;
 

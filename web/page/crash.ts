@@ -24,7 +24,8 @@ function crashSave(machine: Machine, fileName: string | null): string {
     } catch {
         kept = false; // storage full or shut off: the download still holds the program
     }
-    download(name, data);
+    // The crash message is on the screen first: the download begins with the frame after it.
+    requestAnimationFrame(() => requestAnimationFrame(() => download(name, data)));
     return kept ? `the page's storage and your downloads as ${name}` : `your downloads as ${name}`;
 }
 

@@ -216,7 +216,8 @@ class ProgramFiles {
             data = new Uint8Array(
                 await file.slice(0, tables.programFileCapacity + 1).arrayBuffer());
         } catch {
-            await showMessage(applicationTitle, errorReportText(`Cannot open file ${file.name}`));
+            await showMessage(applicationTitle,
+                this.machine.errorReportText(`Cannot open file ${file.name}`));
             return;
         }
         if (!await this.readAccepted(data)) {
@@ -259,7 +260,7 @@ class ProgramFiles {
         const read = this.machine.readProgram(data);
         if ('refusal' in read) {
             if (read.refusal !== this.machine.tables().messages.refusedVersion) {
-                await showMessage(applicationTitle, errorReportText(read.refusal));
+                await showMessage(applicationTitle, this.machine.errorReportText(read.refusal));
                 return false;
             }
             await showMessage(applicationTitle, read.refusal);

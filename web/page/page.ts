@@ -4,14 +4,6 @@
 // as HTML.
 
 const svgNamespace = 'http://www.w3.org/2000/svg';
-// The desktop's title, on every message that carries no title of its own.
-const applicationTitle = 'Kestrix : CPU';
-
-// The desktop's error report: the message, and "." after it when its last character has a
-// higher code than "." ("Division by zero" gains one, "...!" does not).
-function errorReportText(message: string): string {
-    return message !== '' && message.charCodeAt(message.length - 1) > 46 ? `${message}.` : message;
-}
 
 function rgb(colour: Rgb): string {
     return `rgb(${colour[0]}, ${colour[1]}, ${colour[2]})`;
@@ -232,7 +224,8 @@ class Page {
                 box.setAttribute('fill', rgb(this.tables.diagram.colours.unit));
             }
         } else if (ending.word === 'divzero') {
-            await showMessage(applicationTitle, errorReportText(latin1(result.message)));
+            await showMessage(applicationTitle,
+                this.machine.errorReportText(latin1(result.message)));
         }
     }
 }

@@ -1,5 +1,6 @@
-// What the WebAssembly core tells the page besides runs: the tooltips' wording, the names of the
-// registers and cells, the run endings and the diagram's table.
+// What the WebAssembly core tells the page besides runs: the tooltips' wording, the application's
+// title, the error report's text, the names of the registers and cells, the run endings and the
+// diagram's table.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -29,9 +30,38 @@ for (const row of tips) {
     });
 }
 
+// The window's rows (its errorReportText test) and texts the page meets: a file's name in any
+// script, a machine text in its own bytes read as Latin-1.
+const reports = [
+    {name: 'letter gains a full stop', message: 'Division by zero', shown: 'Division by zero.'},
+    {name: 'slash sorts after the full stop', message: 'Cannot open file /a/',
+        shown: 'Cannot open file /a/.'},
+    {name: 'full stop stays single', message: 'Stream write error.',
+        shown: 'Stream write error.'},
+    {name: 'exclamation mark sorts before', message: 'Oops!', shown: 'Oops!'},
+    {name: 'hyphen sorts before', message: 'a-', shown: 'a-'},
+    {name: 'blank sorts before', message: 'trailing ', shown: 'trailing '},
+    {name: 'empty stays empty', message: '', shown: ''},
+    {name: 'a file name beyond ASCII', message: 'Cannot open file Übung 3 ✓',
+        shown: 'Cannot open file Übung 3 ✓.'},
+    {name: 'a file name beyond the first plane', message: 'Cannot open file 🦅',
+        shown: 'Cannot open file 🦅.'},
+    {name: 'a machine byte read as Latin-1', message: '0000000\u00e4',
+        shown: '0000000\u00e4.'},
+];
+
+for (const row of reports) {
+    test(`the error report's text: ${row.name}`, async () => {
+        await withMachine((machine) => {
+            assert.equal(machine.errorReportText(row.message), row.shown);
+        });
+    });
+}
+
 test('the names, endings and messages', async () => {
     await withMachine((machine) => {
         const tables = machine.tables();
+        assert.equal(tables.applicationTitle, 'Kestrix : CPU');
         assert.deepEqual(tables.registers.map((r) => [r.key, r.label, r.unit, r.field]), [
             ['mar', 'MAR', 'MAR', 'number'], ['pc', 'PC', 'PC/SCR', 'number'],
             ['cir', 'CIR', 'CIR', 'instruction'], ['cu', 'CU', 'CU', 'number'],
