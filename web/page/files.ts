@@ -195,7 +195,7 @@ class ProgramFiles {
             file = await handle.getFile();
         } catch {
             await showMessage(applicationTitle,
-                errorReportText(`Cannot open file ${handle?.name ?? ''}`));
+                this.machine.errorReportText(`Cannot open file ${handle?.name ?? ''}`));
             return;
         }
         await this.openFile(file, handle);
@@ -306,7 +306,7 @@ class ProgramFiles {
         try {
             handle = await this.access.chooseSave(name);
         } catch {
-            await showMessage(applicationTitle, errorReportText(`Cannot create file ${name}`));
+            await showMessage(applicationTitle, this.machine.errorReportText(`Cannot create file ${name}`));
             return;
         }
         if (handle === null || !await this.written(handle, data)) {
@@ -325,7 +325,7 @@ class ProgramFiles {
             return true;
         } catch {
             await showMessage(applicationTitle,
-                errorReportText(`Cannot create file ${handle.name}`));
+                this.machine.errorReportText(`Cannot create file ${handle.name}`));
             return false;
         }
     }
