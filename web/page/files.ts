@@ -145,7 +145,7 @@ class ProgramFiles {
     // After the machine's cells may have changed: by the cell check, a run or a command.
     noteCells(): void {
         if (!this.changed && latin1(this.machine.programBytes()) !== this.clean) {
-            this.changed = true;
+            this.setChanged(true);
         }
         this.remember();
     }
@@ -333,8 +333,14 @@ class ProgramFiles {
     private markClean(): void {
         this.host.showFields();
         this.clean = latin1(this.machine.programBytes());
-        this.changed = false;
+        this.setChanged(false);
         this.remember();
+    }
+
+    // The changed mark, which the page's title carries as a tab shows it: "* Kestrix : CPU".
+    private setChanged(changed: boolean): void {
+        this.changed = changed;
+        document.title = changed ? `* ${applicationTitle}` : applicationTitle;
     }
 
     // The page's storage may be full or shut off; the program in the cells stays either way.
@@ -373,7 +379,7 @@ class ProgramFiles {
         }
         this.name = unsaved.name;
         this.saveName = unsaved.saveName;
-        this.changed = true;
+        this.setChanged(true);
         this.host.showFields();
     }
 }

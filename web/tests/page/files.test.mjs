@@ -128,6 +128,37 @@ test('Save As of a typed program downloads NEW.KXP with a program file\'s bytes'
     await page.close();
 });
 
+test('the page\'s title carries the changed mark until the program is saved or given up',
+    async () => {
+        const {page, errors} = await openPage(browser);
+        const saved = await downloads(page);
+        const unchanged = 'Kestrix : CPU';
+        const changed = '* Kestrix : CPU';
+        assert.equal(await page.title(), unchanged);
+        // Typed but not yet checked: not yet a change.
+        await page.click('#m0', {clickCount: 3});
+        await page.keyboard.type('1');
+        assert.equal(await page.title(), unchanged);
+        await page.keyboard.press('Tab');
+        assert.equal(await page.title(), changed);
+        await command(page, 'SaveAs1');
+        await saved.next();
+        assert.equal(await page.title(), unchanged);
+        await typeProgram(page, ['11110000']);
+        await page.keyboard.press('Tab');
+        assert.equal(await page.title(), changed);
+        page.on('dialog', (dialog) => void dialog.accept());
+        await page.reload();
+        await page.waitForSelector('body[data-ready="true"]');
+        assert.equal(await page.title(), changed, 'the restored program is still unsaved');
+        await command(page, 'New1');
+        await answer(page, 'Escape');
+        await page.waitForFunction(() => document.querySelector('#m0').value === '00000000');
+        assert.equal(await page.title(), unchanged);
+        assert.deepEqual(errors, []);
+        await page.close();
+    });
+
 const answers = [
     {name: 'Yes by Enter saves before the cells are cleared', key: 'Enter', saves: true},
     {name: 'No by Escape clears the cells unsaved', key: 'Escape', saves: false},
