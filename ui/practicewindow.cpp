@@ -15,6 +15,7 @@
 #include "ui/latin1.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -497,6 +498,7 @@ void PracticeWindow::check() {
     }
     problem_->clear();
     const StepMark& mark = practice_->mark(current_, *prediction);
+    phase_ = Phase::checked;
     const Outcome& truth = practice_->steps()[current_].truth;
     const std::array<QString, predictedFields.size()> truths{
         wordShown(truth.accu1),
@@ -509,23 +511,41 @@ void PracticeWindow::check() {
         const bool right = mark.right.at(i);
         row.truth->setText(truths.at(i));
         row.mark->setText(right ? rightMark : wrongMark);
-        QPalette look = row.mark->palette();
-        look.setColor(QPalette::WindowText, practiceMarkColour(palette(), right));
-        row.mark->setPalette(look);
         const QString said =
             right ? QStringLiteral("right") : QStringLiteral("wrong, in fact ") + truths.at(i);
         row.mark->setAccessibleDescription(said);
         row.prediction->setAccessibleDescription(said);
         row.prediction->setReadOnly(true);
     }
+    colourMarks();
     stepScore_->setText(QStringLiteral("This instruction: %1 of %2 fields right.")
                             .arg(mark.fieldsRight())
                             .arg(mark.right.size()));
     feedback_->setText(feedbackAfter(current_));
     showScore();
-    phase_ = Phase::checked;
     const bool last = current_ + 1 >= practice_->steps().size();
     check_->setText(last ? QStringLiteral("&Next: the summary") : QStringLiteral("&Next"));
+}
+
+void PracticeWindow::colourMarks() {
+    const StepMark* mark = practice_ ? practice_->markOf(current_) : nullptr;
+    if (mark == nullptr || phase_ == Phase::predicting) {
+        return;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        QLabel* label = fields_.at(i).mark;
+        QPalette look = label->palette();
+        look.setColor(QPalette::WindowText, practiceMarkColour(palette(), mark->right.at(i)));
+        label->setPalette(look);
+    }
+}
+
+void PracticeWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A desktop that turns dark (or light) while the marks are shown gets them in its colours.
+    if (event->type() == QEvent::PaletteChange && fields_.front().mark != nullptr) {
+        colourMarks();
+    }
 }
 
 QString PracticeWindow::feedbackAfter(std::size_t step) const {

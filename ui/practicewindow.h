@@ -56,6 +56,7 @@ public:
 protected:
     // Enter on anything but a button: Check, then Next (on the set list: Start).
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Phase { predicting, checked, over };
@@ -76,6 +77,8 @@ private:
     void exportAnswers();
     void showScore();
     void clearMarks();
+    // The marks of the step checked, in the colours of the window's palette.
+    void colourMarks();
     // The prediction typed, or nothing after telling the learner what a field should hold.
     std::optional<Prediction> typedPrediction();
     // What the learner is told after a Check: the rules named at this instruction, and what a

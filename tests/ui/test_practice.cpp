@@ -29,6 +29,7 @@
 #include <QTest>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using kestrix::PracticeWindow;
 using kestrix::test::DesktopPalette;
@@ -639,18 +640,29 @@ void TestPractice::keyboardAlone() {
 
 void TestPractice::marksReadableInLightAndDark_data() {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    QTest::addColumn<bool>("turnedAfterCheck"); // the desktop changes its scheme meanwhile
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark") << true << false;
+    QTest::newRow("turned dark after Check") << true << true;
 }
 
 void TestPractice::marksReadableInLightAndDark() {
     QFETCH(bool, dark);
-    const DesktopPalette theme(dark ? darkPalette() : QApplication::palette());
+    QFETCH(bool, turnedAfterCheck);
+    std::optional<DesktopPalette> theme;
+    if (!turnedAfterCheck) {
+        theme.emplace(dark ? darkPalette() : QApplication::palette());
+    }
     setCells(typicalProgram);
     openPractice();
     predict({"4", "1"});
     pressEnter();
+    if (turnedAfterCheck) {
+        theme.emplace(dark ? darkPalette() : QApplication::palette());
+        QCoreApplication::sendPostedEvents(); // the change reaches the windows as events
+    }
     const QColor window = practice().palette().color(QPalette::Window);
+    QCOMPARE(window.lightness() < 128, dark);
     for (const auto& [name, right] : {std::pair("mark_accu1", false), std::pair("mark_pc", true)}) {
         auto* mark = named<QLabel>(practice(), name);
         QCOMPARE(mark->text(), right ? rightMark : wrongMark);
