@@ -37,14 +37,16 @@ namespace {
 // How each predicted field is offered to the learner, in Field order.
 struct FieldLook {
     const char* caption;     // beside its box, with its access key
-    const char* spoken;      // in the texts about it and for a screen reader
+    const char* box;         // the box, for a screen reader
+    const char* name;        // the field, for a screen reader
+    const char* spoken;      // in the texts about it
     const char* placeholder; // what an empty box predicts
 };
 constexpr std::array<FieldLook, predictedFields.size()> fieldLooks{{
-    {"&ACCU1 after:", "ACCU1", "unchanged"},
-    {"&PC after:", "PC", "unchanged"},
-    {"Stored in ce&ll:", "The cell", "no store"},
-    {"Cell's new te&xt:", "The cell's new text", "unchanged"},
+    {"&ACCU1 after:", "ACCU1 after", "ACCU1", "ACCU1", "unchanged"},
+    {"&PC after:", "PC after", "PC", "PC", "unchanged"},
+    {"Stored in ce&ll:", "Stored in cell", "Cell", "The cell", "no store"},
+    {"Cell's new te&xt:", "Cell's new text", "Cell's new text", "The cell's new text", "unchanged"},
 }};
 
 const FieldLook& lookOf(Field field) {
@@ -233,18 +235,18 @@ void PracticeWindow::build() {
         FieldRow& row = fields_.at(i);
         row.prediction = new QLineEdit(predict);
         row.prediction->setObjectName(QStringLiteral("predict_") + name);
-        row.prediction->setAccessibleName(spoken(field) + QStringLiteral(" after"));
+        row.prediction->setAccessibleName(QString::fromLatin1(look.box));
         row.prediction->setPlaceholderText(QString::fromLatin1(look.placeholder));
         row.prediction->setMaxLength(static_cast<int>(wordLength));
         caption->setBuddy(row.prediction);
         row.truth = new QLabel(predict);
         row.truth->setObjectName(QStringLiteral("truth_") + name);
         row.truth->setTextFormat(Qt::PlainText);
-        row.truth->setAccessibleName(spoken(field) + QStringLiteral(" in fact"));
+        row.truth->setAccessibleName(QString::fromLatin1(look.name) + QStringLiteral(" in fact"));
         row.mark = new QLabel(predict);
         row.mark->setObjectName(QStringLiteral("mark_") + name);
         row.mark->setTextFormat(Qt::PlainText);
-        row.mark->setAccessibleName(spoken(field) + QStringLiteral(" mark"));
+        row.mark->setAccessibleName(QString::fromLatin1(look.name) + QStringLiteral(" mark"));
         row.mark->setFont(bold);
         const int line = static_cast<int>(i) + 1;
         grid->addWidget(caption, line, 0);

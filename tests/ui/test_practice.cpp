@@ -338,6 +338,16 @@ void TestPractice::stateBeforeWithItsReadings() {
         QVERIFY(box(i)->text().isEmpty());
         QVERIFY(!box(i)->isReadOnly());
     }
+    QStringList names;
+    for (std::size_t i = 0; i < boxNames.size(); ++i) {
+        names << box(i)->accessibleName()
+              << named<QLabel>(practice(), truthNames.at(i))->accessibleName()
+              << named<QLabel>(practice(), markNames.at(i))->accessibleName();
+    }
+    QCOMPARE(names,
+             (QStringList{"ACCU1 after", "ACCU1 in fact", "ACCU1 mark", "PC after", "PC in fact",
+                          "PC mark", "Stored in cell", "Cell in fact", "Cell mark",
+                          "Cell's new text", "Cell's new text in fact", "Cell's new text mark"}));
     QCOMPARE(box(2)->placeholderText(), QStringLiteral("no store"));
     QCOMPARE(box(0)->placeholderText(), QStringLiteral("unchanged"));
 }
