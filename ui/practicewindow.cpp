@@ -530,8 +530,12 @@ void PracticeWindow::check() {
 }
 
 void PracticeWindow::colourMarks() {
-    const StepMark* mark = practice_ ? practice_->markOf(current_) : nullptr;
-    if (mark == nullptr || phase_ == Phase::predicting) {
+    // A practice that ended at its first instruction has no step to look at.
+    if (!practice_ || phase_ == Phase::predicting || current_ >= practice_->steps().size()) {
+        return;
+    }
+    const StepMark* mark = practice_->markOf(current_);
+    if (mark == nullptr) {
         return;
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) {

@@ -518,6 +518,10 @@ void TestPractice::crashEndsThePractice() {
     QVERIFY(window().isVisible());
     kestrix::test::verifyBoxes(grabDiagram(), QColor(255, 255, 255));
     QVERIFY(QDir(home()).entryList(QDir::Files).isEmpty());
+    // The desktop turning dark meanwhile finds no marks to colour anew where there was no step.
+    const DesktopPalette theme(darkPalette());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(label("summary"), summary);
 }
 
 void TestPractice::exportWritesTheAnswersFile() {
