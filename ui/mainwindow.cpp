@@ -582,11 +582,13 @@ void TForm1::Trace1Click() {
 // A practice on a copy of the cells as they are: the machine, the document and its changed mark
 // stay as they were.
 void TForm1::Practice1Click() {
-    ProgramCells cells;
-    for (int i = 0; i < cellCount; ++i) {
-        cells.at(static_cast<std::size_t>(i)) = WordText(state_.cell(i));
-    }
-    practice_->startPractice(cells, QFileInfo(document_.filename()).fileName(), *this);
+    command([this] {
+        ProgramCells cells;
+        for (int i = 0; i < cellCount; ++i) {
+            cells.at(static_cast<std::size_t>(i)) = WordText(state_.cell(i));
+        }
+        practice_->startPractice(cells, QFileInfo(document_.filename()).fileName(), *this);
+    });
 }
 
 void TForm1::SafePaths1Click() {

@@ -481,16 +481,18 @@ std::optional<Prediction> PracticeWindow::typedPrediction() {
 }
 
 void PracticeWindow::checkOrNext() {
-    switch (phase_) {
-    case Phase::predicting:
-        check();
-        break;
-    case Phase::checked:
-        next();
-        break;
-    case Phase::over:
-        break;
-    }
+    reportFailures(this, [this] {
+        switch (phase_) {
+        case Phase::predicting:
+            check();
+            break;
+        case Phase::checked:
+            next();
+            break;
+        case Phase::over:
+            break;
+        }
+    });
 }
 
 void PracticeWindow::check() {
