@@ -76,8 +76,12 @@ QString cellName(int cell) {
     return QStringLiteral("%1 (%2)").arg(cell).arg(latin1(cellAddress(cell)));
 }
 
+// A text as the window's columns show it: one longer than a word and a half is cut, with "…"
+// (a cell may hold hundreds of characters); the tooltips read it whole.
 QString wordShown(std::string_view text) {
-    return latin1(shownText(text));
+    constexpr qsizetype longest = 12;
+    const QString shown = latin1(shownText(text));
+    return shown.size() > longest ? shown.left(longest) + QChar(0x2026) : shown;
 }
 
 // The fields of an outcome where it differs from the other, as the learner reads them.
@@ -129,6 +133,25 @@ QString counterExampleText(const Practice& practice, const NamedRule& named) {
                           "leave %3; in fact it leaves %4.")
         .arg(step.number)
         .arg(belief, underRule, differences(step.truth, example.underRule));
+}
+
+Field field(std::size_t i) {
+    return predictedFields.at(i);
+}
+
+// The whole text of a field of the outcome, as a tooltip reads it.
+QString wholeTruth(const Outcome& outcome, Field field) {
+    switch (field) {
+    case Field::accu1:
+        return richToolTip(wordTip(outcome.accu1, WordField::number));
+    case Field::pc:
+        return richToolTip(wordTip(outcome.pc, WordField::number));
+    case Field::cellText:
+        return richToolTip(wordTip(outcome.cellText, WordField::cell));
+    case Field::cell:
+        break;
+    }
+    return {};
 }
 
 QLabel* wrappedLabel(const QString& name, QWidget* parent) {
@@ -514,6 +537,8 @@ void PracticeWindow::check() {
         const FieldRow& row = fields_.at(i);
         const bool right = mark.right.at(i);
         row.truth->setText(truths.at(i));
+        row.truth->setToolTip(truths.at(i).endsWith(QChar(0x2026)) ? wholeTruth(truth, field(i))
+                                                                   : QString());
         row.mark->setText(right ? rightMark : wrongMark);
         const QString said =
             right ? QStringLiteral("right") : QStringLiteral("wrong, in fact ") + truths.at(i);

@@ -112,6 +112,7 @@ private slots:
     void mainWindowUntouched();
     void predictionsCheckedAgainstTheTrace();
     void stateBeforeWithItsReadings();
+    void longTextsCut();
     void wrongRuleNamedAfterTwoMatchingWrongPredictions_data();
     void wrongRuleNamedAfterTwoMatchingWrongPredictions();
     void summaryAtTheEnd();
@@ -350,6 +351,34 @@ void TestPractice::stateBeforeWithItsReadings() {
                           "Cell's new text", "Cell's new text in fact", "Cell's new text mark"}));
     QCOMPARE(box(2)->placeholderText(), QStringLiteral("no store"));
     QCOMPARE(box(0)->placeholderText(), QStringLiteral("unchanged"));
+}
+
+void TestPractice::longTextsCut() {
+    // LOAD 0110 copies a text of 300 characters into ACCU1.
+    const QString text = QStringLiteral("0000001") + QString(293, QLatin1Char('1'));
+    setCells({"00000110", "11110000", "", "", "", "", text});
+    openPractice();
+    const QString cut = QStringLiteral("000000111111\u2026");
+    QCOMPARE(label("before_m6"), cut);
+    // Its tooltip reads it as the engine keeps it: the first 256 characters and the length.
+    const std::string kept(practice().practice()->steps()[0].cells[6]);
+    QCOMPARE(named<QLabel>(practice(), "before_m6")->toolTip(),
+             kestrix::richToolTip(kestrix::wordTip(kept, kestrix::WordField::cell)));
+    predict({"", "1"});
+    pressEnter();
+    QCOMPARE(label("truth_accu1"), cut);
+    QCOMPARE(named<QLabel>(practice(), "truth_accu1")->toolTip(),
+             kestrix::richToolTip(kestrix::wordTip(kept, kestrix::WordField::number)));
+    QVERIFY(named<QLabel>(practice(), "truth_pc")->toolTip().isEmpty());
+    // The window is no wider for it than for a program of words.
+    const int width = practice().sizeHint().width();
+    closeProgram();
+    showProgram();
+    setCells(typicalProgram);
+    openPractice();
+    predict({"3", "1"});
+    pressEnter();
+    QCOMPARE(practice().sizeHint().width(), width);
 }
 
 void TestPractice::wrongRuleNamedAfterTwoMatchingWrongPredictions_data() {
