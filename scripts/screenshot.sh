@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Draws docs/screenshot.png, the README's picture of the main window, docs/trace.png, the
-# manual's picture of the Trace window, and docs/safepaths.png, the manual's picture of the main
-# window with the colour-blind safe paths: the real windows, on Qt's offscreen platform, after the
-# adding program of the manual has run (and, for the trace, run again with Step); and
-# docs/page.png, the manual's picture of the page, built as ./kestrix web builds it and drawn in
-# Debian's Chromium, headless (web/screenshot-page.mjs). The manual is one
+# manual's picture of the Trace window, docs/safepaths.png, the manual's picture of the main
+# window with the colour-blind safe paths, and docs/practice.png, the manual's picture of the
+# Practice window: the real windows, on Qt's offscreen platform, after the adding program of the
+# manual has run (and, for the trace, run again with Step; for the practice, its first two
+# instructions predicted and checked); and docs/page.png, the manual's picture of the page, built
+# as ./kestrix web builds it and drawn in Debian's Chromium, headless (web/screenshot-page.mjs).
+# The manual is one
 # self-contained page, so the manual's pictures go into it as data, in place of the ones it held.
 # The program starts from its default View choices and keeps them in a scratch config folder.
 # Run it again whenever the windows change.
@@ -21,8 +23,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/config"
 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" "$build/packaging/kestrix-screenshot" \
-    docs/screenshot.png docs/trace.png docs/safepaths.png
-echo "wrote docs/screenshot.png, docs/trace.png and docs/safepaths.png"
+    docs/screenshot.png docs/trace.png docs/safepaths.png docs/practice.png
+echo "wrote docs/screenshot.png, docs/trace.png, docs/safepaths.png and docs/practice.png"
 
 ensure_web_packages
 ensure_packages "${web_test_packages[@]}"
@@ -57,3 +59,4 @@ embed() { # picture alt
 embed docs/trace.png "The Trace window after a Run and a Step run of the adding program"
 embed docs/safepaths.png "The main window with the colour-blind safe paths after the adding program"
 embed docs/page.png "The page in a web browser after the adding program, the reference beside it"
+embed docs/practice.png "The Practice window on the adding program, its second instruction checked"

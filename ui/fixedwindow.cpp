@@ -137,6 +137,34 @@ std::optional<QRect> firstBeside(std::span<const Side> sides, const QRect& owner
     return std::nullopt;
 }
 
+// The parts of a room clear of the other windows, a gap away from each: where one stands in the
+// room, the room's parts beside it, above and below it, each cut again by the next window.
+QList<QRect> clearParts(const QRect& room, const QList<QRect>& others) {
+    QList<QRect> parts{room};
+    for (const QRect& other : others) {
+        QList<QRect> cut;
+        for (const QRect& part : parts) {
+            if (!part.intersects(other)) {
+                cut << part;
+                continue;
+            }
+            const std::array pieces{
+                QRect(part.topLeft(), QPoint(other.left() - 1 - besideGap, part.bottom())),
+                QRect(QPoint(other.right() + 1 + besideGap, part.top()), part.bottomRight()),
+                QRect(part.topLeft(), QPoint(part.right(), other.top() - 1 - besideGap)),
+                QRect(QPoint(part.left(), other.bottom() + 1 + besideGap), part.bottomRight()),
+            };
+            for (const QRect& piece : pieces) {
+                if (piece.isValid()) {
+                    cut << piece;
+                }
+            }
+        }
+        parts = cut;
+    }
+    return parts;
+}
+
 int overlap(const QRect& a, const QRect& b) {
     const QRect both = a.intersected(b);
     return both.isEmpty() ? 0 : both.width() * both.height();
@@ -191,27 +219,33 @@ QRect placeBesideShrinking(const QRect& owner, QSize frameSize, QSize minimum,
             return *place;
         }
     }
-    // The largest frame that one side's room holds, no smaller than the minimum.
+    // The largest frame that one side's room holds, no smaller than the minimum: clear of the
+    // other windows where one is, else over them.
     const std::array rooms{
         QRect(QPoint(owner.right() + 1 + besideGap, available.top()), available.bottomRight()),
         QRect(available.topLeft(), QPoint(owner.left() - 1 - besideGap, available.bottom())),
         QRect(QPoint(available.left(), owner.bottom() + 1 + besideGap), available.bottomRight()),
         QRect(available.topLeft(), QPoint(available.right(), owner.top() - 1 - besideGap)),
     };
-    std::optional<QRect> best;
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
-        const QRect room = rooms.at(i).intersected(available);
-        const QSize size = frameSize.boundedTo(room.size());
-        if (room.isEmpty() || size.width() < minimum.width() || size.height() < minimum.height()) {
-            continue;
+    for (const QList<QRect>& avoided : {others, QList<QRect>()}) {
+        std::optional<QRect> best;
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            for (const QRect& part : clearParts(rooms.at(i).intersected(available), avoided)) {
+                const QSize size = frameSize.boundedTo(part.size());
+                if (part.isEmpty() || size.width() < minimum.width() ||
+                    size.height() < minimum.height()) {
+                    continue;
+                }
+                QRect place = inLine(acrossFirst.at(i), owner, size, part);
+                place.moveTo(keptOn(place, part));
+                if (!best || place.width() * place.height() > best->width() * best->height()) {
+                    best = place;
+                }
+            }
         }
-        const QRect place = inLine(acrossFirst.at(i), owner, size, room);
-        if (!best || place.width() * place.height() > best->width() * best->height()) {
-            best = place;
+        if (best) {
+            return *best;
         }
-    }
-    if (best) {
-        return *best;
     }
     // No side holds even the smallest frame: at that size, it covers the least of the owner.
     return leastCovering(owner, minimum.boundedTo(frameSize).boundedTo(available.size()), available,

@@ -29,7 +29,8 @@ QPoint placeBeside(const QRect& owner, QSize frameSize, const QRect& available,
                    const QList<QRect>& others = {});
 // The frame of a window that may be made smaller (it scrolls): beside the owner at its size where
 // a side has room, in the order right, left, below, above; else as large as the roomiest side
-// holds, no smaller than minimum; else at the minimum size in the corner placeBeside takes.
+// holds, no smaller than minimum, clear of the others where a side's room leaves that much beside
+// them; else at the minimum size in the corner placeBeside takes.
 QRect placeBesideShrinking(const QRect& owner, QSize frameSize, QSize minimum,
                            const QRect& available, const QList<QRect>& others = {});
 

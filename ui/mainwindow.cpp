@@ -13,6 +13,7 @@
 #include "ui/fieldtips.h"
 #include "ui/latin1.h"
 #include "ui/messagebox.h"
+#include "ui/practicewindow.h"
 #include "ui/tracewindow.h"
 
 #include <QAction>
@@ -165,7 +166,8 @@ private:
 };
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), document_(state_, *this), trace_(std::make_unique<TraceWindow>()) {
+    : QMainWindow(parent), document_(state_, *this), trace_(std::make_unique<TraceWindow>()),
+      practice_(std::make_unique<PracticeWindow>()) {
     view_ = loadViewChoices();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(titleText());
@@ -181,6 +183,7 @@ TForm1::TForm1(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     connect(this, &TForm1::zoomChanged, trace_.get(),
             [this](int z) { trace_->setFont(windowFont(z)); });
+    connect(this, &TForm1::zoomChanged, practice_.get(), &PracticeWindow::setZoom);
     applyZoom(view_.zoomPercent);
 
     // The fields are views of the machine: a write of the machine shows at once, or during a
@@ -305,6 +308,8 @@ void TForm1::buildMenus() {
     QMenu* view = menu(QStringLiteral("&View"), QStringLiteral("View1"));
     item(view, QStringLiteral("&Trace"), QStringLiteral("Trace1"), &TForm1::Trace1Click,
          QKeySequence(Qt::CTRL | Qt::Key_T));
+    item(view, QStringLiteral("&Practice"), QStringLiteral("Practice1"), &TForm1::Practice1Click,
+         QKeySequence(Qt::CTRL | Qt::Key_P));
     separator(view, QStringLiteral("N5"));
     ZoomIn1_ = item(view, QStringLiteral("Zoom &In"), QStringLiteral("ZoomIn1"),
                     &TForm1::ZoomIn1Click, QKeySequence(Qt::CTRL | Qt::Key_Plus));
@@ -572,6 +577,18 @@ void TForm1::About1Click() {
 
 void TForm1::Trace1Click() {
     trace_->showTrace(*this);
+}
+
+// A practice on a copy of the cells as they are: the machine, the document and its changed mark
+// stay as they were.
+void TForm1::Practice1Click() {
+    command([this] {
+        ProgramCells cells;
+        for (int i = 0; i < cellCount; ++i) {
+            cells.at(static_cast<std::size_t>(i)) = WordText(state_.cell(i));
+        }
+        practice_->startPractice(cells, QFileInfo(document_.filename()).fileName(), *this);
+    });
 }
 
 void TForm1::SafePaths1Click() {

@@ -24,6 +24,7 @@ class CellEdit;
 class CellExitWatcher;
 class Diagram;
 class FieldTips;
+class PracticeWindow;
 class TraceWindow;
 
 // The main window: the processor's diagram with every register and memory cell, Run and Step,
@@ -43,6 +44,8 @@ public:
     Document& document() { return document_; }
     // Every run and step is traced there; the Trace command shows it.
     TraceWindow& traceWindow() { return *trace_; }
+    // View > Practice shows it, on a copy of the program.
+    PracticeWindow& practiceWindow() { return *practice_; }
     // View > Zoom: the window and the aids at this zoom in percent.
     int zoom() const { return view_.zoomPercent; }
 
@@ -100,6 +103,7 @@ private:
     void OnlineManual1Click();
     void About1Click();
     void Trace1Click();
+    void Practice1Click();
     void SafePaths1Click();
     void ZoomIn1Click();
     void ZoomOut1Click();
@@ -138,6 +142,7 @@ private:
     bool cellsShownLater_ = false;        // during a run: cell writes wait for showFields
     unsigned staleCells_ = 0;             // one bit per cell whose field shows an older text
     std::unique_ptr<TraceWindow> trace_;
+    std::unique_ptr<PracticeWindow> practice_;
     std::unique_ptr<QMessageBox> stepBox_; // the step messages of the running Step run
 };
 

@@ -1,11 +1,12 @@
-// Where the step messages, the reference window and the Trace window appear: beside the main
-// window, so that the diagram stays in view, clear of each other, and always on the screen. ctest
-// runs this on a table of screens: the offscreen platform's own, 1024x768 and 1366x768, and at
-// QT_SCALE_FACTOR=2 a large one, 1920x1080 and one too small for anything beside.
+// Where the step messages, the reference window, the Trace and Practice windows appear: beside the
+// main window, so that the diagram stays in view, clear of each other, and always on the screen.
+// ctest runs this on a table of screens: the offscreen platform's own, 1024x768 and 1366x768, and
+// at QT_SCALE_FACTOR=2 a large one, 1920x1080 and one too small for anything beside.
 #include "modalscript.h"
 #include "ui/diagram.h"
 #include "ui/fixedwindow.h"
 #include "ui/mainwindow.h"
+#include "ui/practicewindow.h"
 #include "ui/program.h"
 #include "ui/refwindow.h"
 #include "ui/tracewindow.h"
@@ -48,10 +49,11 @@ struct ShrinkCase {
     QSize size;
     QRect expected;
     QRect available = screen;
+    QList<QRect> others = {};
 };
 
 void addShrinkRow(const char* name, const ShrinkCase& c) {
-    QTest::newRow(name) << c.owner << c.size << c.available << c.expected;
+    QTest::newRow(name) << c.owner << c.size << c.available << c.others << c.expected;
 }
 
 // Whether the frame stands in a corner of the area, touching two of its edges.
@@ -105,6 +107,7 @@ private slots:
     void referenceWindowBesideTheMainWindowThenWhereLeft();
     void stepMessageClearOfTheReferenceWindow();
     void traceWindowBesideTheMainWindowThenWhereLeft();
+    void practiceWindowBesideTheMainWindowClearOfTheTrace();
 };
 
 void TestPlacement::placeBeside_data() {
@@ -171,6 +174,7 @@ void TestPlacement::placeBesideShrinking_data() {
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRect>("available");
+    QTest::addColumn<QList<QRect>>("others");
     QTest::addColumn<QRect>("expected");
 
     const QSize trace(846, 360);
@@ -198,14 +202,28 @@ void TestPlacement::placeBesideShrinking_data() {
         {.owner = {0, 0, 1280, 800}, .size = {2000, 1000}, .expected = {1040, 0, 240, 120}});
     addShrinkRow("larger than the screen with room beside: as large as the room",
                  {.owner = {0, 0, 400, 300}, .size = {2000, 1000}, .expected = {408, 0, 872, 800}});
+    addShrinkRow("smaller below another window beside rather than over it",
+                 {.owner = {0, 0, 442, 700},
+                  .size = trace,
+                  .expected = {450, 308, 574, 360},
+                  .available = {0, 0, 1024, 768},
+                  .others = {{450, 0, 574, 300}}});
+    addShrinkRow("over another window where no room beside it holds the smallest size",
+                 {.owner = {0, 0, 442, 700},
+                  .size = trace,
+                  .expected = {450, 0, 574, 360},
+                  .available = {0, 0, 1024, 768},
+                  .others = {{450, 0, 574, 700}}});
 }
 
 void TestPlacement::placeBesideShrinking() {
     QFETCH(QRect, owner);
     QFETCH(QSize, size);
     QFETCH(QRect, available);
+    QFETCH(QList<QRect>, others);
     QFETCH(QRect, expected);
-    QCOMPARE(kestrix::placeBesideShrinking(owner, size, QSize(240, 120), available), expected);
+    QCOMPARE(kestrix::placeBesideShrinking(owner, size, QSize(240, 120), available, others),
+             expected);
 }
 
 void TestPlacement::stepMessageLeavesTheDiagramInView() {
@@ -409,6 +427,65 @@ void TestPlacement::traceWindowBesideTheMainWindowThenWhereLeft() {
     QVERIFY(QTest::qWaitForWindowActive(&trace));
     QCOMPARE(trace.pos(), moved);
     QCOMPARE(trace.size(), size);
+}
+
+void TestPlacement::practiceWindowBesideTheMainWindowClearOfTheTrace() {
+    Program program;
+    program.show();
+    kestrix::TForm1& window = program.mainWindow();
+    kestrix::TraceWindow& trace = window.traceWindow();
+    kestrix::PracticeWindow& practice = window.practiceWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(&trace));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(&practice));
+
+    const QRect area = window.screen()->availableGeometry();
+    const QRect mainFrame = window.frameGeometry();
+    const QRect traceFrame = trace.frameGeometry();
+    const QRect frame = practice.frameGeometry();
+    QVERIFY2(area.contains(frame),
+             qPrintable(describe(frame) + QStringLiteral(" off ") + describe(area)));
+    const int margins = frame.width() - practice.width();
+    const QSize minimum(240 + margins, 120 + margins);
+    if (roomBeside(mainFrame, minimum, area, 8)) {
+        // Beside, maybe smaller (it scrolls): none of the diagram is covered.
+        for (const QRect& unit : unitBoxesOnScreen(window)) {
+            QVERIFY2(!frame.intersects(unit),
+                     qPrintable(describe(frame) + QStringLiteral(" over ") + describe(unit)));
+        }
+    } else {
+        QVERIFY2(isInCorner(frame, area), qPrintable(describe(frame)));
+    }
+    // Clear of the Trace window where a side of the main window has room clear of both.
+    const QRect clear =
+        kestrix::placeBesideShrinking(mainFrame, minimum, minimum, area, {traceFrame});
+    if (!clear.intersects(traceFrame) && !clear.intersects(mainFrame)) {
+        QVERIFY2(!frame.intersects(traceFrame),
+                 qPrintable(describe(frame) + QStringLiteral(" over ") + describe(traceFrame)));
+    }
+
+    // Moved by the user, closed and opened again: where the user left it, at the size it had.
+    const auto step = [](int before, int after) {
+        return after >= 5 ? 5 : before >= 5 ? -5 : 0;
+    };
+    const QPoint moved =
+        practice.pos() + QPoint(step(frame.left() - area.left(), area.right() - frame.right()),
+                                step(frame.top() - area.top(), area.bottom() - frame.bottom()));
+    const QSize size = practice.size();
+    practice.move(moved);
+    QTRY_COMPARE(practice.pos(), moved);
+    practice.close();
+    QVERIFY(!practice.isVisible());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(&practice));
+    QCOMPARE(practice.pos(), moved);
+    QCOMPARE(practice.size(), size);
 }
 
 QTEST_MAIN(TestPlacement)

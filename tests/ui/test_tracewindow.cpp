@@ -167,8 +167,8 @@ void TestTraceWindow::viewMenuAndTraceCommand() {
     for (QAction* action : view->actions()) {
         viewActions << action->objectName();
     }
-    QCOMPARE(viewActions, (QStringList{"Trace1", "N5", "ZoomIn1", "ZoomOut1", "ZoomReset1", "N6",
-                                       "SafePaths1"}));
+    QCOMPARE(viewActions, (QStringList{"Trace1", "Practice1", "N5", "ZoomIn1", "ZoomOut1",
+                                       "ZoomReset1", "N6", "SafePaths1"}));
     QCOMPARE(view->actions().constFirst(), traceCommand);
     QCOMPARE(traceCommand->text(), QStringLiteral("&Trace"));
     QCOMPARE(traceCommand->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
