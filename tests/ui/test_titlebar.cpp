@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -70,18 +71,23 @@ void TestTitleBar::stepMessageTitleShowsWhole() {
     QRect frame;
     QRect client;
     QString title;
+    bool framed = false;
     ModalScript script;
     script.then([&](QWidget* modal) {
-        QVERIFY(QTest::qWaitForWindowExposed(modal));
-        // Framed once the window manager has reparented it.
-        QTRY_VERIFY(modal->frameGeometry() != modal->geometry());
+        // Answered whatever the window manager does, so that a message it never frames fails
+        // the test rather than leaving the Step run waiting for OK.
+        const auto answer = qScopeGuard([modal] { ModalScript::click(QMessageBox::Ok)(modal); });
+        // Framed once the window manager has reparented it; a loaded machine may take a while.
+        framed =
+            QTest::qWaitForWindowExposed(modal, 60000) &&
+            QTest::qWaitFor([modal] { return modal->frameGeometry() != modal->geometry(); }, 60000);
         frame = modal->frameGeometry();
         client = modal->geometry();
         title = modal->windowTitle();
-        ModalScript::click(QMessageBox::Ok)(modal);
     });
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("stepbtn")), Qt::LeftButton);
     QCOMPARE(script.seen().size(), 1);
+    QVERIFY2(framed, "the window manager framed the step message");
     QCOMPARE(title, QStringLiteral("Kestrix : CPU"));
 
     // openbox's default theme, Clearlooks, lays the title bar out as NLIMC: a window icon, the
