@@ -8,6 +8,7 @@
 #include "check/mark.h"
 #include "check/report.h"
 #include "check/taskfile.h"
+#include "checkerrun.h"
 #include "fixture.h"
 
 #include <QDir>
@@ -25,49 +26,9 @@ using namespace kestrix;
 
 namespace {
 
-struct Result {
-    int exit = 0;
-    std::string out;
-    std::string err;
-};
-
-// The arguments in the system's bytes, as main() hands them over.
-Result checkBytes(const std::vector<std::string>& args, bool errIsTerminal = false,
-                  std::istream* in = nullptr) {
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{out, err, errIsTerminal, in};
-    const ExitCode exit = checkMain(args, console);
-    return {static_cast<int>(exit), out.str(), err.str()};
-}
-
-Result check(const QStringList& arguments, bool errIsTerminal = false) {
-    std::vector<std::string> args;
-    for (const QString& argument : arguments) {
-        args.push_back(argument.toStdString());
-    }
-    return checkBytes(args, errIsTerminal);
-}
-
 QByteArray bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Works in a folder for its lifetime, so that paths in the outputs are short and fixed.
-class InFolder {
-public:
-    explicit InFolder(const QString& folder) : before_(QDir::currentPath()) {
-        if (!QDir::setCurrent(folder)) {
-            qFatal("cannot enter %s", qPrintable(folder));
-        }
-    }
-    ~InFolder() { QDir::setCurrent(before_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    QString before_;
-};
 
 void writeProgram(const QString& path, const QStringList& cells, const char* version = "1") {
     QFile file(path);

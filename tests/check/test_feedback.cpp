@@ -5,6 +5,7 @@
 #include "check/command.h"
 #include "check/mark.h"
 #include "check/taskfile.h"
+#include "checkerrun.h"
 #include "files/programfile.h"
 #include "fixture.h"
 
@@ -45,39 +46,6 @@ QStringList feedbackOn(const ProgramCells& program, const Task& task, std::size_
     }
     return lines;
 }
-
-struct Result {
-    int exit = 0;
-    std::string out;
-};
-
-Result check(const QStringList& arguments) {
-    std::vector<std::string> args;
-    for (const QString& argument : arguments) {
-        args.push_back(argument.toStdString());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{out, err, false};
-    const ExitCode exit = checkMain(args, console);
-    return {static_cast<int>(exit), out.str()};
-}
-
-// Works in a folder for its lifetime, so that the reports' paths are short and fixed.
-class InFolder {
-public:
-    explicit InFolder(const QString& folder) : before_(QDir::currentPath()) {
-        if (!QDir::setCurrent(folder)) {
-            qFatal("cannot enter %s", qPrintable(folder));
-        }
-    }
-    ~InFolder() { QDir::setCurrent(before_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    QString before_;
-};
 
 const QString cases = QStringLiteral(KESTRIX_CHECK_CASES "/feedback");
 

@@ -4,6 +4,7 @@
 // escaped, and the refusals and usage errors with their exit codes.
 #include "check/command.h"
 #include "check/worksheet.h"
+#include "checkerrun.h"
 #include "fixture.h"
 #include "trace/trace.h"
 
@@ -20,40 +21,6 @@
 using namespace kestrix;
 
 namespace {
-
-struct Result {
-    int exit = 0;
-    std::string out;
-    std::string err;
-};
-
-Result check(const QStringList& arguments) {
-    std::vector<std::string> args;
-    for (const QString& argument : arguments) {
-        args.push_back(argument.toStdString());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{out, err};
-    const ExitCode exit = checkMain(args, console);
-    return {static_cast<int>(exit), out.str(), err.str()};
-}
-
-// Works in a folder for its lifetime, so that the paths in the outputs are short and fixed.
-class InFolder {
-public:
-    explicit InFolder(const QString& folder) : before_(QDir::currentPath()) {
-        if (!QDir::setCurrent(folder)) {
-            qFatal("cannot enter %s", qPrintable(folder));
-        }
-    }
-    ~InFolder() { QDir::setCurrent(before_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    QString before_;
-};
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
