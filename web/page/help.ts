@@ -15,22 +15,13 @@ const manualTitle = 'Kestrix : CPU - Manual';
 // The desktop's note on the licence, with the maker's notice.
 const licenceNote = 'Kestrix : CPU is free software under the MIT licence.';
 
-function helpElement<K extends keyof HTMLElementTagNameMap>(name: K, text = '',
-    attributes: Record<string, string> = {}): HTMLElementTagNameMap[K] {
-    const made = document.createElement(name);
-    made.textContent = text;
-    for (const [key, value] of Object.entries(attributes)) {
-        made.setAttribute(key, value);
-    }
-    return made;
-}
 
 // A dialog with its title in its heading and a button that closes it.
 function helpDialog(id: string, title: string, closeCaption: string): HTMLDialogElement {
-    const dialog = helpElement('dialog', '', {id, 'aria-labelledby': `${id}-title`,
+    const dialog = element('dialog', '', {id, 'aria-labelledby': `${id}-title`,
         class: 'help'});
-    dialog.append(helpElement('h2', title, {id: `${id}-title`}));
-    const close = helpElement('button', closeCaption, {id: `${id}-close`, type: 'button'});
+    dialog.append(element('h2', title, {id: `${id}-title`}));
+    const close = element('button', closeCaption, {id: `${id}-close`, type: 'button'});
     close.addEventListener('click', () => dialog.close());
     dialog.append(close);
     document.body.append(dialog);
@@ -44,16 +35,16 @@ class ReferenceSheet {
 
     constructor(tables: Tables, private readonly diagram: HTMLElement) {
         this.dialog = helpDialog('ref', referenceTitle, 'Close');
-        const table = helpElement('table');
-        const head = helpElement('tr');
-        head.append(helpElement('th', 'Command', {scope: 'col'}),
-            helpElement('th', 'Meaning', {scope: 'col'}));
-        table.append(helpElement('thead'), helpElement('tbody'));
+        const table = element('table');
+        const head = element('tr');
+        head.append(element('th', 'Command', {scope: 'col'}),
+            element('th', 'Meaning', {scope: 'col'}));
+        table.append(element('thead'), element('tbody'));
         (table.tHead as HTMLTableSectionElement).append(head);
         for (const row of tables.reference) {
-            const line = helpElement('tr');
-            line.append(helpElement('td', row.pattern, {class: 'code'}),
-                helpElement('td', row.meaning));
+            const line = element('tr');
+            line.append(element('td', row.pattern, {class: 'code'}),
+                element('td', row.meaning));
             table.tBodies[0].append(line);
         }
         this.dialog.insertBefore(table, this.dialog.lastChild);
@@ -86,8 +77,8 @@ class ManualPanel {
 
     constructor() {
         this.dialog = helpDialog('manual', manualTitle, 'Close');
-        const holder = helpElement('div', '', {class: 'manual'});
-        const body = helpElement('div', '', {class: 'manual-body'});
+        const holder = element('div', '', {class: 'manual'});
+        const body = element('div', '', {class: 'manual-body'});
         // The manual is the build's own document, never a learner's text.
         body.innerHTML = helpContent.manualBody;
         holder.append(body);
@@ -114,25 +105,25 @@ class AboutWindow {
 
     constructor() {
         this.dialog = helpDialog('about', aboutTitle, 'OK');
-        const face = helpElement('div', '', {class: 'about-face'});
-        face.append(helpElement('div', '', {class: 'strip down', 'aria-hidden': 'true'}));
-        const name = helpElement('p', '', {class: 'product'});
-        const icon = helpElement('img', '', {src: helpContent.icon, alt: '', width: '32',
+        const face = element('div', '', {class: 'about-face'});
+        face.append(element('div', '', {class: 'strip down', 'aria-hidden': 'true'}));
+        const name = element('p', '', {class: 'product'});
+        const icon = element('img', '', {src: helpContent.icon, alt: '', width: '32',
             height: '32'});
-        name.append(icon, helpElement('span', 'Kestrix', {class: 'word'}),
-            helpElement('span', 'CPU', {class: 'cpu'}));
+        name.append(icon, element('span', 'Kestrix', {class: 'word'}),
+            element('span', 'CPU', {class: 'cpu'}));
         face.append(name);
-        const notice = helpElement('p', '', {id: 'Label3', class: 'notice',
+        const notice = element('p', '', {id: 'Label3', class: 'notice',
             'aria-describedby': 'about-licence'});
-        notice.append(helpElement('span', helpContent.makerNotice));
+        notice.append(element('span', helpContent.makerNotice));
         if (helpContent.makerSite !== '') {
             // The address as people write it: without "https://" and a trailing slash.
             const shown = helpContent.makerSite.replace(/^[a-z]+:\/\//u, '').replace(/\/$/u, '');
-            notice.append(helpElement('br'), helpElement('a', shown,
+            notice.append(element('br'), element('a', shown,
                 {href: helpContent.makerSite, target: '_blank', rel: 'noopener noreferrer'}));
         }
-        face.append(notice, helpElement('p', licenceNote, {id: 'about-licence', class: 'unseen'}));
-        face.append(helpElement('div', '', {class: 'strip up', 'aria-hidden': 'true'}));
+        face.append(notice, element('p', licenceNote, {id: 'about-licence', class: 'unseen'}));
+        face.append(element('div', '', {class: 'strip up', 'aria-hidden': 'true'}));
         this.dialog.insertBefore(face, this.dialog.lastChild);
         (this.dialog.lastChild as HTMLElement).id = 'Button1';
         this.dialog.addEventListener('cancel', (event) => event.preventDefault());

@@ -62,15 +62,6 @@ const rightMark = '\u2713 right';
 const wrongMark = '\u2717 wrong';
 const programInCells = '';
 
-function practiceElement<K extends keyof HTMLElementTagNameMap>(name: K, text = '',
-    attributes: Record<string, string> = {}): HTMLElementTagNameMap[K] {
-    const made = document.createElement(name);
-    made.textContent = text;
-    for (const [key, value] of Object.entries(attributes)) {
-        made.setAttribute(key, value);
-    }
-    return made;
-}
 
 class PracticePanel {
     private readonly panel: HTMLElement;
@@ -107,37 +98,37 @@ class PracticePanel {
         private readonly programCells: () => Uint8Array[], after: HTMLElement) {
         this.tips = new FieldTips(machine);
         this.practiceTables = machine.practiceTables();
-        this.panel = practiceElement('section', '', {id: 'practice',
+        this.panel = element('section', '', {id: 'practice',
             'aria-labelledby': 'practice-title', tabindex: '-1'});
         this.panel.hidden = true;
-        this.panel.append(practiceElement('h2', 'Practice', {id: 'practice-title'}));
+        this.panel.append(element('h2', 'Practice', {id: 'practice-title'}));
 
-        const bar = practiceElement('div', '', {class: 'commands'});
-        this.setChoice = practiceElement('select', '', {id: 'practiceset'});
-        this.setChoice.append(practiceElement('option', 'The program in the cells',
+        const bar = element('div', '', {class: 'commands'});
+        this.setChoice = element('select', '', {id: 'practiceset'});
+        this.setChoice.append(element('option', 'The program in the cells',
             {value: programInCells}));
         for (const set of this.practiceTables.sets) {
-            this.setChoice.append(practiceElement('option', set.title, {value: set.file}));
+            this.setChoice.append(element('option', set.title, {value: set.file}));
         }
-        const start = practiceElement('button', 'Start', {id: 'practicestart', type: 'button'});
+        const start = element('button', 'Start', {id: 'practicestart', type: 'button'});
         start.addEventListener('click', () => this.start());
-        bar.append(practiceElement('label', 'Program to practise on', {for: 'practiceset'}),
+        bar.append(element('label', 'Program to practise on', {for: 'practiceset'}),
             this.setChoice, start);
         this.panel.append(bar);
 
-        this.stepPart = practiceElement('div', '', {id: 'practicestep'});
-        this.stepTitle = practiceElement('h3', '', {id: 'practicestep-title'});
+        this.stepPart = element('div', '', {id: 'practicestep'});
+        this.stepTitle = element('h3', '', {id: 'practicestep-title'});
         // The registers and the cells before the instruction, side by side.
-        const beforePart = practiceElement('div', '', {id: 'practicebefore'});
+        const beforePart = element('div', '', {id: 'practicebefore'});
         this.registersBefore = this.beforeTable(beforePart, 'Registers before the instruction',
             'Register');
         this.cellsBefore = this.beforeTable(beforePart, 'Cells before the instruction', 'Cell');
-        this.instruction = practiceElement('p', '', {id: 'practicecir'});
-        this.reading = practiceElement('p', '', {id: 'practicereading'});
+        this.instruction = element('p', '', {id: 'practicecir'});
+        this.reading = element('p', '', {id: 'practicereading'});
 
-        this.form = practiceElement('form', '', {id: 'practiceform',
+        this.form = element('form', '', {id: 'practiceform',
             'aria-labelledby': 'practiceform-title'});
-        this.form.append(practiceElement('h4', 'What will the instruction leave?',
+        this.form.append(element('h4', 'What will the instruction leave?',
             {id: 'practiceform-title'}));
         const accu1 = this.register('accu1');
         const pc = this.register('pc');
@@ -149,11 +140,11 @@ class PracticePanel {
             cellText: this.wordInput('predtext', 'New text of that cell',
                 'Leave it empty if the cell keeps its text.'),
         };
-        this.hint = practiceElement('p', '', {id: 'practicehint', role: 'alert'});
-        const buttons = practiceElement('div', '', {class: 'commands'});
-        this.checkButton = practiceElement('button', 'Check', {id: 'practicecheck',
+        this.hint = element('p', '', {id: 'practicehint', role: 'alert'});
+        const buttons = element('div', '', {class: 'commands'});
+        this.checkButton = element('button', 'Check', {id: 'practicecheck',
             type: 'submit'});
-        this.nextButton = practiceElement('button', 'Next', {id: 'practicenext',
+        this.nextButton = element('button', 'Next', {id: 'practicenext',
             type: 'button'});
         this.nextButton.addEventListener('click', () => this.next());
         buttons.append(this.checkButton, this.nextButton);
@@ -164,12 +155,12 @@ class PracticePanel {
             this.check();
         });
 
-        this.result = practiceElement('div', '', {id: 'practiceresult', 'aria-live': 'polite'});
+        this.result = element('div', '', {id: 'practiceresult', 'aria-live': 'polite'});
         this.stepPart.append(this.stepTitle, beforePart, this.instruction, this.reading,
             this.form, this.result);
-        this.scoreLine = practiceElement('p', '', {id: 'practicescore', 'aria-live': 'polite'});
-        this.summary = practiceElement('div', '', {id: 'practicesummary'});
-        this.exportButton = practiceElement('button', 'Export', {id: 'practiceexport',
+        this.scoreLine = element('p', '', {id: 'practicescore', 'aria-live': 'polite'});
+        this.summary = element('div', '', {id: 'practicesummary'});
+        this.exportButton = element('button', 'Export', {id: 'practiceexport',
             type: 'button'});
         this.exportButton.addEventListener('click', () => {
             if (this.practice !== null) {
@@ -193,14 +184,14 @@ class PracticePanel {
 
     private beforeTable(holder: HTMLElement, caption: string, heading: string):
         HTMLTableSectionElement {
-        const table = practiceElement('table');
-        table.append(practiceElement('caption', caption));
-        const head = practiceElement('tr');
-        head.append(practiceElement('th', heading, {scope: 'col'}),
-            practiceElement('th', 'Text', {scope: 'col'}));
-        table.append(practiceElement('thead'));
+        const table = element('table');
+        table.append(element('caption', caption));
+        const head = element('tr');
+        head.append(element('th', heading, {scope: 'col'}),
+            element('th', 'Text', {scope: 'col'}));
+        table.append(element('thead'));
         (table.tHead as HTMLTableSectionElement).append(head);
-        const body = practiceElement('tbody');
+        const body = element('tbody');
         table.append(body);
         holder.append(table);
         return body;
@@ -211,26 +202,26 @@ class PracticePanel {
     }
 
     private wordInput(id: string, label: string, help: string): HTMLInputElement {
-        const input = practiceElement('input', '', {id, type: 'text', autocomplete: 'off',
+        const input = element('input', '', {id, type: 'text', autocomplete: 'off',
             spellcheck: 'false', 'aria-describedby': `${id}-help`});
         input.maxLength = 8;
-        const row = practiceElement('div', '', {class: 'prediction'});
-        row.append(practiceElement('label', label, {for: id}), input,
-            practiceElement('span', help, {id: `${id}-help`, class: 'help'}));
+        const row = element('div', '', {class: 'prediction'});
+        row.append(element('label', label, {for: id}), input,
+            element('span', help, {id: `${id}-help`, class: 'help'}));
         this.form.append(row);
         return input;
     }
 
     private cellChoice(): HTMLSelectElement {
-        const choice = practiceElement('select', '', {id: 'predcell',
+        const choice = element('select', '', {id: 'predcell',
             'aria-describedby': 'predcell-help'});
-        choice.append(practiceElement('option', 'none (no store)', {value: '-1'}));
+        choice.append(element('option', 'none (no store)', {value: '-1'}));
         this.tables.cells.forEach((cell, i) => {
-            choice.append(practiceElement('option', this.cellName(i), {value: String(i)}));
+            choice.append(element('option', this.cellName(i), {value: String(i)}));
         });
-        const row = practiceElement('div', '', {class: 'prediction'});
-        row.append(practiceElement('label', 'Cell it stores into', {for: 'predcell'}), choice,
-            practiceElement('span', 'Only an instruction that stores changes a cell.',
+        const row = element('div', '', {class: 'prediction'});
+        row.append(element('label', 'Cell it stores into', {for: 'predcell'}), choice,
+            element('span', 'Only an instruction that stores changes a cell.',
                 {id: 'predcell-help', class: 'help'}));
         this.form.append(row);
         return choice;
@@ -272,10 +263,10 @@ class PracticePanel {
         this.stepPart.hidden = false;
         this.stepTitle.textContent = `Instruction ${step.number}`;
         const row = (name: string, text: string, field: WordFieldName) => {
-            const tr = practiceElement('tr');
-            const td = practiceElement('td', text);
+            const tr = element('tr');
+            const td = element('td', text);
             this.tips.show(td, text, field);
-            tr.append(practiceElement('th', name, {scope: 'row'}), td);
+            tr.append(element('th', name, {scope: 'row'}), td);
             return tr;
         };
         this.registersBefore.replaceChildren(...this.tables.registers.map((reg, r) =>
@@ -368,21 +359,21 @@ class PracticePanel {
             truth.cell < 0 ? 'no store' : truth.cellText];
         const names = [this.register('accu1'), this.register('pc'), 'Cell stored into',
             'Its new text'];
-        const table = practiceElement('table', '', {id: 'practicemarks'});
-        table.append(practiceElement('caption',
+        const table = element('table', '', {id: 'practicemarks'});
+        table.append(element('caption',
             `Instruction ${step.number}: ${fieldsRight} of ${right.length} fields right`));
-        const head = practiceElement('tr');
+        const head = element('tr');
         for (const heading of ['Field', 'Your prediction', 'The processor', 'Mark']) {
-            head.append(practiceElement('th', heading, {scope: 'col'}));
+            head.append(element('th', heading, {scope: 'col'}));
         }
-        table.append(practiceElement('thead'));
+        table.append(element('thead'));
         (table.tHead as HTMLTableSectionElement).append(head);
-        const body = practiceElement('tbody');
+        const body = element('tbody');
         practiceFields.forEach((_, f) => {
-            const tr = practiceElement('tr', '', {class: right[f] ? 'right' : 'wrong'});
-            tr.append(practiceElement('th', names[f], {scope: 'row'}),
-                practiceElement('td', predicted[f]), practiceElement('td', actual[f]),
-                practiceElement('td', right[f] ? rightMark : wrongMark, {class: 'mark'}));
+            const tr = element('tr', '', {class: right[f] ? 'right' : 'wrong'});
+            tr.append(element('th', names[f], {scope: 'row'}),
+                element('td', predicted[f]), element('td', actual[f]),
+                element('td', right[f] ? rightMark : wrongMark, {class: 'mark'}));
             body.append(tr);
         });
         table.append(body);
@@ -392,7 +383,7 @@ class PracticePanel {
                 shown.push(...this.ruleTexts(rule));
             } else if (rule.counterExample?.step === step.number) {
                 const left = this.outcomeText(rule.counterExample.underRule);
-                shown.push(practiceElement('p', `By the rule you seem to hold ("${rule.belief}") ` +
+                shown.push(element('p', `By the rule you seem to hold ("${rule.belief}") ` +
                     `this instruction would have left ${left}.`, {class: 'counterexample'}));
             }
         }
@@ -402,8 +393,8 @@ class PracticePanel {
     // A named rule in the core's wording, with what it would do with a later instruction.
     private ruleTexts(rule: WordedRule): HTMLElement[] {
         const texts = [
-            practiceElement('p', `You seem to think: ${rule.belief} (${rule.stepsText})`),
-            practiceElement('p', `In fact: ${rule.truth}`),
+            element('p', `You seem to think: ${rule.belief} (${rule.stepsText})`),
+            element('p', `In fact: ${rule.truth}`),
         ];
         const counter = this.counterExample(rule, false);
         return counter === null ? texts : [...texts, counter];
@@ -420,7 +411,7 @@ class PracticePanel {
         const instruction = `instruction ${step.number} (${step.name}` +
             `${step.address === '' ? '' : ` ${step.address}`})`;
         const byRule = this.outcomeText(counter.underRule);
-        return practiceElement('p', done
+        return element('p', done
             ? `By that rule ${instruction} would leave ${byRule}; the processor leaves ` +
                 `${this.outcomeText(step.truth)}.`
             : `By that rule ${instruction} would leave ${byRule}. Watch what it really leaves.`,
@@ -464,11 +455,11 @@ class PracticePanel {
         }
         this.stepPart.hidden = true;
         const parts: HTMLElement[] = [
-            practiceElement('h3', 'Summary', {id: 'practicesummary-title'})];
+            element('h3', 'Summary', {id: 'practicesummary-title'})];
         const crashed = this.end === 'crash' || this.end === 'divzero';
         const lines = this.practice.practiceSummary().split('\n').filter((line) => line !== '');
         lines.forEach((line, i) => {
-            parts.push(practiceElement('p', line, crashed && i === lines.length - 1
+            parts.push(element('p', line, crashed && i === lines.length - 1
                 ? {class: 'ending', role: 'alert'} : {}));
         });
         // Each rule's counter-example right after the rule's correction.
@@ -491,9 +482,9 @@ class PracticePanel {
 function addPracticeItem(panel: PracticePanel): void {
     const items = document.getElementById('View1-items') as HTMLElement;
     const title = document.querySelector('#View1 > button') as HTMLButtonElement;
-    const item = practiceElement('button', 'Practice', {id: 'Practice1', type: 'button',
+    const item = element('button', 'Practice', {id: 'Practice1', type: 'button',
         role: 'menuitem', 'aria-keyshortcuts': 'Control+P Alt+P'});
-    item.append(practiceElement('kbd', 'Ctrl+P, Alt+P'));
+    item.append(element('kbd', 'Ctrl+P, Alt+P'));
     items.append(item);
     item.addEventListener('click', () => {
         items.hidden = true;
