@@ -4,3 +4,15 @@
 // fetch hidden inside the factory it decodes it itself, as it does under Node; nothing else in
 // the core fetches.
 var fetch;
+// A browser that decodes base64 itself (Uint8Array.fromBase64) has the bytes at once, where
+// Emscripten's decoding goes through them one by one in script; their compiling then begins as
+// the factory is called and goes on while the page is built.
+if (typeof Uint8Array.fromBase64 === 'function') {
+    Module['instantiateWasm'] = function (imports, receiveInstance) {
+        var binary = Uint8Array.fromBase64(wasmBinaryFile.slice(dataURIPrefix.length));
+        WebAssembly.instantiate(binary, imports).then(function (result) {
+            receiveInstance(result.instance, result.module);
+        }, readyPromiseReject);
+        return {};
+    };
+}
