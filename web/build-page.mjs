@@ -47,17 +47,20 @@ function bundledExamples() {
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
 
-// The application's title, as the core spells it: the page's own title and its messages'.
-async function coreTitle() {
+// The core's tables (the diagram, the names, endings and messages, the practice's rules and
+// sets), which the page draws from before its core has been compiled; the application's title,
+// as the core spells it, is the page's own title and its messages'.
+async function coreTables() {
     const machine = new Machine(await loadCore(createRequire(import.meta.url)(
         path.resolve(coreFile))));
     try {
-        return machine.tables().applicationTitle;
+        return {tables: machine.tables(), practice: machine.practiceTables()};
     } finally {
         machine.delete();
     }
 }
-const title = await coreTitle();
+const tables = await coreTables();
+const title = tables.tables.applicationTitle;
 const htmlText = (text) => text.replace(/&/gu, '&amp;').replace(/</gu, '&lt;')
     .replace(/>/gu, '&gt;');
 
@@ -120,7 +123,8 @@ const constant = (name, value) =>
     `const ${name} = ${JSON.stringify(value).replace(/<\//gu, '<\\/')};`;
 const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
     {manualBody: help.manualBody, icon: help.icon, makerNotice, makerSite}),
-constant('bundledPracticeSets', bundledPracticeSets())].join('\n');
+constant('bundledPracticeSets', bundledPracticeSets()), constant('coreTables', tables.tables),
+constant('corePracticeTables', tables.practice)].join('\n');
 const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
 const script = [readFileSync(coreFile, 'utf8'), api, examples, titleConstant,
     readFileSync(pageFile, 'utf8')].join('\n');
