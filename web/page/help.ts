@@ -80,17 +80,17 @@ class ReferenceSheet {
 }
 
 // The manual, from the page's own copy: a modal panel over the page, closed by Close or
-// Escape. Its links lead within it and leave the page's address as it is.
+// Escape. Its links lead within it and leave the page's address as it is. Its text and pictures
+// are made when it is first opened, not while the page starts.
 class ManualPanel {
     private readonly dialog: HTMLDialogElement;
+    private readonly body: HTMLElement;
 
     constructor() {
         this.dialog = helpDialog('manual', manualTitle, 'Close');
         const holder = helpElement('div', '', {class: 'manual'});
-        const body = helpElement('div', '', {class: 'manual-body'});
-        // The manual is the build's own document, never a learner's text.
-        body.innerHTML = helpContent.manualBody;
-        holder.append(body);
+        this.body = helpElement('div', '', {class: 'manual-body'});
+        holder.append(this.body);
         holder.addEventListener('click', (event) => {
             const target = (event.target as Element).closest('a')?.getAttribute('href');
             if (target?.startsWith('#')) {
@@ -102,6 +102,10 @@ class ManualPanel {
     }
 
     show(): void {
+        if (!this.body.hasChildNodes()) {
+            // The manual is the build's own document, never a learner's text.
+            this.body.innerHTML = helpContent.manualBody;
+        }
         this.dialog.showModal();
         (this.dialog.querySelector('#manual-close') as HTMLButtonElement).focus();
     }
