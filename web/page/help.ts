@@ -3,11 +3,10 @@
 // About. The reference's rows come from the core's table; the manual and the About window's
 // icon and maker's notice are put into the page when it is built.
 
-// What build-page.mjs puts into the page for Help: the manual's body (its styles join the
-// page's), the application's icon as a data: address, the maker's notice and web site (empty:
-// none).
-declare const helpContent: {manualBody: string; icon: string; makerNotice: string;
-    makerSite: string};
+// What build-page.mjs puts into the page for Help: the application's icon as a data: address,
+// the maker's notice and web site (empty: none); the manual's body (its styles join the page's)
+// is the text of the page's data block kestrix-manual.
+declare const helpContent: {icon: string; makerNotice: string; makerSite: string};
 
 const referenceTitle = 'Machine Code Reference';
 const aboutTitle = 'About Kestrix : CPU';
@@ -104,7 +103,8 @@ class ManualPanel {
     show(): void {
         if (!this.body.hasChildNodes()) {
             // The manual is the build's own document, never a learner's text.
-            this.body.innerHTML = helpContent.manualBody;
+            this.body.innerHTML =
+                (document.getElementById('kestrix-manual') as HTMLElement).textContent ?? '';
         }
         this.dialog.showModal();
         (this.dialog.querySelector('#manual-close') as HTMLButtonElement).focus();
@@ -112,18 +112,18 @@ class ManualPanel {
 }
 
 // About: modal, closed by OK (a click, Enter or its access key Alt+O); Escape leaves it open, as
-// on the desktop.
+// on the desktop. Its icon, a picture of its own to the browser, is read when About first opens.
 class AboutWindow {
     private readonly dialog: HTMLDialogElement;
+    private readonly icon: HTMLImageElement;
 
     constructor() {
         this.dialog = helpDialog('about', aboutTitle, 'OK');
         const face = helpElement('div', '', {class: 'about-face'});
         face.append(helpElement('div', '', {class: 'strip down', 'aria-hidden': 'true'}));
         const name = helpElement('p', '', {class: 'product'});
-        const icon = helpElement('img', '', {src: helpContent.icon, alt: '', width: '32',
-            height: '32'});
-        name.append(icon, helpElement('span', 'Kestrix', {class: 'word'}),
+        this.icon = helpElement('img', '', {alt: '', width: '32', height: '32'});
+        name.append(this.icon, helpElement('span', 'Kestrix', {class: 'word'}),
             helpElement('span', 'CPU', {class: 'cpu'}));
         face.append(name);
         const notice = helpElement('p', '', {id: 'Label3', class: 'notice',
@@ -151,6 +151,9 @@ class AboutWindow {
     }
 
     show(): void {
+        if (!this.icon.hasAttribute('src')) {
+            this.icon.src = helpContent.icon;
+        }
         this.dialog.showModal();
         (this.dialog.querySelector('#Button1') as HTMLButtonElement).focus();
     }
