@@ -48,7 +48,7 @@ function bundledExamples() {
 }
 
 // The core's tables (the diagram, the names, endings and messages, the practice's rules and
-// sets), which the page draws from before its core has been compiled; the application's title,
+// sets), which the page draws from without asking its core for them as it starts; the application's title,
 // as the core spells it, is the page's own title and its messages'.
 async function coreTables() {
     const machine = new Machine(await loadCore(createRequire(import.meta.url)(

@@ -91,7 +91,7 @@ declare class Machine {
 }
 declare function latin1(bytes: Uint8Array): string;
 // The core's application title and tables, which build-page.mjs puts into the page from the
-// same core, so that the diagram is drawn while the core is still being compiled.
+// same core, so that the page need not ask the core for them as it starts.
 declare const applicationTitle: string;
 declare const coreTables: Tables;
 declare const corePracticeTables: PracticeTables;

@@ -22,7 +22,7 @@ test('the page opens from file:// with nothing fetched and nothing refused', asy
     await page.close();
 });
 
-test('the tables the page draws from before its core is compiled are its core\'s', async () => {
+test('the tables put into the page are those of its core', async () => {
     const {page, errors} = await openPage(browser);
     const [put, core] = await page.evaluate(async () => {
         const machine = new Machine(await createKestrixCore());
