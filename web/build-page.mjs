@@ -47,17 +47,20 @@ function bundledExamples() {
     return examples.sort((a, b) => (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0));
 }
 
-// The application's title, as the core spells it: the page's own title and its messages'.
-async function coreTitle() {
+// The core's tables (the diagram, the names, endings and messages, the practice's rules and
+// sets), which the page draws from without asking its core for them as it starts; the application's title,
+// as the core spells it, is the page's own title and its messages'.
+async function coreTables() {
     const machine = new Machine(await loadCore(createRequire(import.meta.url)(
         path.resolve(coreFile))));
     try {
-        return machine.tables().applicationTitle;
+        return {tables: machine.tables(), practice: machine.practiceTables()};
     } finally {
         machine.delete();
     }
 }
-const title = await coreTitle();
+const tables = await coreTables();
+const title = tables.tables.applicationTitle;
 const htmlText = (text) => text.replace(/&/gu, '&amp;').replace(/</gu, '&lt;')
     .replace(/>/gu, '&gt;');
 
@@ -103,7 +106,7 @@ function helpContent() {
     const manualBody = body[1].replace(/ style="max-width: 100%; height: auto"/gu, '')
         .replace(/ id="/gu, ` id="${manualPrefix}`)
         .replace(/ href="#/gu, ` href="#${manualPrefix}`);
-    if (/<[^>]* style=/u.test(manualBody) || /<script/iu.test(manualBody)) {
+    if (/<[^>]* style=/u.test(manualBody) || /<\/?script/iu.test(manualBody)) {
         throw new Error('docs/kestrixh.html: a style attribute or script the page cannot show');
     }
     const icon = readFileSync(path.join(here, '../ui/resources/kestrix-cpu.svg'))
@@ -113,17 +116,32 @@ function helpContent() {
 }
 const help = helpContent();
 
+// The core's WebAssembly and the manual are data blocks of the page (scripts of a type no
+// browser runs), which the browser reads as text alone: as strings in the page's script its
+// compiler would go through every byte of them first. The core takes its WebAssembly from its
+// block (core-pre.js), the manual is made from its block when it is first opened (help.ts).
+const inlinedWasm = /"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/gu;
+const coreText = readFileSync(coreFile, 'utf8');
+const wasms = [...coreText.matchAll(inlinedWasm)];
+if (wasms.length !== 1) {
+    throw new Error(`${coreFile}: ${wasms.length} inlined WebAssembly modules, not one`);
+}
+const core = coreText.replace(inlinedWasm, '"data:application/octet-stream;base64,"');
+const dataBlock = (id, type, text) => `<script id="${id}" type="${type}">${text}</script>\n`;
+const data = dataBlock('kestrix-core-wasm', 'application/wasm;base64', wasms[0][1]) +
+    dataBlock('kestrix-manual', 'text/html', help.manualBody);
+
 // core.mjs is an ES module for Node; in the page its declarations share the page's one script.
 const api = readFileSync(path.join(here, 'core.mjs'), 'utf8').replace(/^export /gm, '');
 // As JSON in a script, "</" is written "<\/" so that no text closes the script early.
 const constant = (name, value) =>
     `const ${name} = ${JSON.stringify(value).replace(/<\//gu, '<\\/')};`;
 const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
-    {manualBody: help.manualBody, icon: help.icon, makerNotice, makerSite}),
-constant('bundledPracticeSets', bundledPracticeSets())].join('\n');
+    {icon: help.icon, makerNotice, makerSite}),
+constant('bundledPracticeSets', bundledPracticeSets()), constant('coreTables', tables.tables),
+constant('corePracticeTables', tables.practice)].join('\n');
 const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
-const script = [readFileSync(coreFile, 'utf8'), api, examples, titleConstant,
-    readFileSync(pageFile, 'utf8')].join('\n');
+const script = [core, api, examples, titleConstant, readFileSync(pageFile, 'utf8')].join('\n');
 // The manual's styles join the page's.
 const style = `${readFileSync(path.join(here, 'page/page.css'), 'utf8')}\n${help.manualStyle}\n`;
 if (script.includes('</script') || style.includes('</style')) {
@@ -142,5 +160,6 @@ const policy = [
 ].join('; ');
 const template = readFileSync(path.join(here, 'page/kestrix-cpu.html'), 'utf8');
 const html = template.replace('@POLICY@', () => policy).replace('@STYLE@', () => style)
-    .replaceAll('@TITLE@', () => htmlText(title)).replace('@SCRIPT@', () => script);
+    .replaceAll('@TITLE@', () => htmlText(title)).replace('@DATA@', () => data)
+    .replace('@SCRIPT@', () => script);
 writeFileSync(outFile, html);

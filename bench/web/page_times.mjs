@@ -27,18 +27,23 @@ if (!chromium) {
 const repetitions = Number(repetitionsText ?? 20);
 
 // A page of exactly the page's size that draws an empty picture of the diagram's size: the
-// page's own script comes along as inert text, so that as many bytes are read and parsed.
+// texts of the page's own scripts (its script and its data blocks) come along as inert text,
+// so that as many bytes are read and parsed.
 function emptyPicturePage(folder) {
     const page = readFileSync(pageFile);
-    const script = page.subarray(page.indexOf('<script>') + '<script>'.length,
-        page.lastIndexOf('</script>'));
+    const html = page.toString('latin1');
+    const texts = [...html.matchAll(/<script[^>]*>([^]*?)<\/script>/gu)].map((m) => m[1]);
+    const scripts = Buffer.from(texts.join(''), 'latin1');
     const head = Buffer.from('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">' +
         '<title>Empty picture</title></head><body data-ready="true">' +
         '<svg width="442" height="305" viewBox="0 0 442 305"></svg><script type="text/plain">');
     const tail = Buffer.from('</script></body></html>\n');
-    // The script, and as much of it again as the page's styles and markup take.
+    // The scripts' texts, and as much of them again as the page's styles and markup take.
     const fill = page.length - head.length - tail.length;
-    const text = Buffer.concat([script, script]).subarray(0, fill);
+    const text = Buffer.concat([scripts, scripts]).subarray(0, fill);
+    if (text.length !== fill) {
+        throw new Error('the empty picture comes out smaller than the page');
+    }
     const file = path.join(folder, 'empty-picture.html');
     writeFileSync(file, Buffer.concat([head, text, tail]));
     return file;

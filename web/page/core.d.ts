@@ -90,7 +90,10 @@ declare class Machine {
     errorReportText(message: string): string;
 }
 declare function latin1(bytes: Uint8Array): string;
-// The core's application title, which build-page.mjs puts into the page.
+// The core's application title and tables, which build-page.mjs puts into the page from the
+// same core, so that the page need not ask the core for them as it starts.
 declare const applicationTitle: string;
+declare const coreTables: Tables;
+declare const corePracticeTables: PracticeTables;
 declare function bytes(text: string): Uint8Array;
 

@@ -210,7 +210,7 @@ class ProgramFiles {
     }
 
     private async openFile(file: File, handle: FileSystemFileHandle | null): Promise<void> {
-        const tables = this.machine.tables();
+        const tables = coreTables;
         let data: Uint8Array;
         try {
             data = new Uint8Array(
@@ -259,7 +259,7 @@ class ProgramFiles {
     private async readAccepted(data: Uint8Array): Promise<boolean> {
         const read = this.machine.readProgram(data);
         if ('refusal' in read) {
-            if (read.refusal !== this.machine.tables().messages.refusedVersion) {
+            if (read.refusal !== coreTables.messages.refusedVersion) {
                 await showMessage(applicationTitle, this.machine.errorReportText(read.refusal));
                 return false;
             }

@@ -3,11 +3,10 @@
 // About. The reference's rows come from the core's table; the manual and the About window's
 // icon and maker's notice are put into the page when it is built.
 
-// What build-page.mjs puts into the page for Help: the manual's body (its styles join the
-// page's), the application's icon as a data: address, the maker's notice and web site (empty:
-// none).
-declare const helpContent: {manualBody: string; icon: string; makerNotice: string;
-    makerSite: string};
+// What build-page.mjs puts into the page for Help: the application's icon as a data: address,
+// the maker's notice and web site (empty: none); the manual's body (its styles join the page's)
+// is the text of the page's data block kestrix-manual.
+declare const helpContent: {icon: string; makerNotice: string; makerSite: string};
 
 const referenceTitle = 'Machine Code Reference';
 const aboutTitle = 'About Kestrix : CPU';
@@ -71,17 +70,17 @@ class ReferenceSheet {
 }
 
 // The manual, from the page's own copy: a modal panel over the page, closed by Close or
-// Escape. Its links lead within it and leave the page's address as it is.
+// Escape. Its links lead within it and leave the page's address as it is. Its text and pictures
+// are made when it is first opened, not while the page starts.
 class ManualPanel {
     private readonly dialog: HTMLDialogElement;
+    private readonly body: HTMLElement;
 
     constructor() {
         this.dialog = helpDialog('manual', manualTitle, 'Close');
         const holder = element('div', '', {class: 'manual'});
-        const body = element('div', '', {class: 'manual-body'});
-        // The manual is the build's own document, never a learner's text.
-        body.innerHTML = helpContent.manualBody;
-        holder.append(body);
+        this.body = element('div', '', {class: 'manual-body'});
+        holder.append(this.body);
         holder.addEventListener('click', (event) => {
             const target = (event.target as Element).closest('a')?.getAttribute('href');
             if (target?.startsWith('#')) {
@@ -93,24 +92,29 @@ class ManualPanel {
     }
 
     show(): void {
+        if (!this.body.hasChildNodes()) {
+            // The manual is the build's own document, never a learner's text.
+            this.body.innerHTML =
+                (document.getElementById('kestrix-manual') as HTMLElement).textContent ?? '';
+        }
         this.dialog.showModal();
         (this.dialog.querySelector('#manual-close') as HTMLButtonElement).focus();
     }
 }
 
 // About: modal, closed by OK (a click, Enter or its access key Alt+O); Escape leaves it open, as
-// on the desktop.
+// on the desktop. Its icon, a picture of its own to the browser, is read when About first opens.
 class AboutWindow {
     private readonly dialog: HTMLDialogElement;
+    private readonly icon: HTMLImageElement;
 
     constructor() {
         this.dialog = helpDialog('about', aboutTitle, 'OK');
         const face = element('div', '', {class: 'about-face'});
         face.append(element('div', '', {class: 'strip down', 'aria-hidden': 'true'}));
         const name = element('p', '', {class: 'product'});
-        const icon = element('img', '', {src: helpContent.icon, alt: '', width: '32',
-            height: '32'});
-        name.append(icon, element('span', 'Kestrix', {class: 'word'}),
+        this.icon = element('img', '', {alt: '', width: '32', height: '32'});
+        name.append(this.icon, element('span', 'Kestrix', {class: 'word'}),
             element('span', 'CPU', {class: 'cpu'}));
         face.append(name);
         const notice = element('p', '', {id: 'Label3', class: 'notice',
@@ -138,6 +142,9 @@ class AboutWindow {
     }
 
     show(): void {
+        if (!this.icon.hasAttribute('src')) {
+            this.icon.src = helpContent.icon;
+        }
         this.dialog.showModal();
         (this.dialog.querySelector('#Button1') as HTMLButtonElement).focus();
     }

@@ -53,7 +53,7 @@ class Page {
     private readonly trace: TracePanel;
 
     constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement) {
-        this.tables = machine.tables();
+        this.tables = coreTables;
         this.tips = new FieldTips(machine);
         const diagram = this.tables.diagram;
         const [width, height] = diagram.clientSize;

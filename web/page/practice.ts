@@ -97,7 +97,7 @@ class PracticePanel {
     constructor(private readonly machine: Machine, private readonly tables: Tables,
         private readonly programCells: () => Uint8Array[], after: HTMLElement) {
         this.tips = new FieldTips(machine);
-        this.practiceTables = machine.practiceTables();
+        this.practiceTables = corePracticeTables;
         this.panel = element('section', '', {id: 'practice',
             'aria-labelledby': 'practice-title', tabindex: '-1'});
         this.panel.hidden = true;

@@ -3,6 +3,8 @@
 class FieldTips {
     // The text each field's tip was worked out for.
     private readonly tipped = new WeakMap<HTMLElement, string>();
+    // The core's readings so far, by field and text: the fields show the same few words.
+    private readonly readings = new Map<string, string>();
 
     constructor(private readonly machine: Machine) {}
 
@@ -12,7 +14,12 @@ class FieldTips {
             return;
         }
         this.tipped.set(element, text);
-        const tip = latin1(this.machine.wordTip(bytes(text), field));
+        const key = `${field}\u0000${text}`;
+        let tip = this.readings.get(key);
+        if (tip === undefined) {
+            tip = latin1(this.machine.wordTip(bytes(text), field));
+            this.readings.set(key, tip);
+        }
         element.title = tip;
         element.setAttribute('aria-description', tip);
     }

@@ -38,6 +38,11 @@ function downloadBytes(name: string, data: Uint8Array, type: string): void {
     setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
+// The runs of the core's trace in JSON.
+function traceRuns(json: Uint8Array): TraceRunData[] {
+    return (JSON.parse(new TextDecoder().decode(json)) as {runs: TraceRunData[]}).runs;
+}
+
 function element<K extends keyof HTMLElementTagNameMap>(name: K, text = '',
     attributes: Record<string, string> = {}): HTMLElementTagNameMap[K] {
     const made = document.createElement(name);
@@ -128,10 +133,14 @@ class TracePanel {
         this.enableCommands();
     }
 
-    // View > Trace: the panel shown, and the focus in it.
+    // View > Trace: the panel shown, with a Step run's rows so far, and the focus in it.
     open(): void {
         this.panel.hidden = false;
-        this.draw();
+        if (this.running) {
+            this.follow(false);
+        } else {
+            this.draw();
+        }
         this.panel.focus();
     }
 
@@ -166,13 +175,14 @@ class TracePanel {
         this.enableCommands();
     }
 
+    // A hidden panel asks the core for nothing: a Run's cost stays that of its diagram, and
+    // the panel takes what came meanwhile once it is shown (catchUp).
     private follow(ended: boolean): void {
         const run = this.runs[this.runs.length - 1];
-        if (run === undefined || run.summary !== null) {
+        if (this.panel.hidden || run === undefined || run.summary !== null) {
             return;
         }
-        const data = (JSON.parse(new TextDecoder().decode(this.machine.latestTrace())) as
-            {runs: TraceRunData[]}).runs[0];
+        const data = traceRuns(this.machine.latestTrace())[0];
         if (data === undefined) {
             return;
         }
@@ -189,6 +199,7 @@ class TracePanel {
         if (this.panel.hidden) {
             return;
         }
+        this.catchUp();
         const added: HTMLTableRowElement[] = [];
         for (const run of this.runs) {
             if (!run.heading.isConnected) {
@@ -212,6 +223,28 @@ class TracePanel {
         this.body.append(...added);
         this.numberRuns();
         this.selection.rowsChanged();
+    }
+
+    // The rows and endings of the runs that ended while the panel was hidden, from the core's
+    // trace of the runs it keeps: the same newest runs as the panel's, the last one alone when
+    // only it is missing.
+    private catchUp(): void {
+        const ended = this.running ? this.runs.slice(0, -1) : this.runs;
+        const missing = ended.findIndex((run) => run.summary === null);
+        if (missing < 0) {
+            return;
+        }
+        const lastAlone = missing === ended.length - 1 && !this.running;
+        const kept = traceRuns(lastAlone ? this.machine.latestTrace() : this.machine.trace('json'));
+        // The core's runs and the panel's end together.
+        const offset = lastAlone ? -missing : kept.length - ended.length;
+        ended.forEach((run, i) => {
+            const data = kept[i + offset];
+            if (run.summary === null && data !== undefined) {
+                run.rows = data.rows;
+                run.summary = data.summary;
+            }
+        });
     }
 
     private clear(): void {

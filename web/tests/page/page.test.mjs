@@ -22,6 +22,22 @@ test('the page opens from file:// with nothing fetched and nothing refused', asy
     await page.close();
 });
 
+test('the tables put into the page are those of its core', async () => {
+    const {page, errors} = await openPage(browser);
+    const [put, core] = await page.evaluate(async () => {
+        const machine = new Machine(await createKestrixCore());
+        try {
+            return [[coreTables, corePracticeTables], [machine.tables(), machine.practiceTables()]];
+        } finally {
+            machine.delete();
+        }
+    });
+    assert.deepEqual(put, core);
+    assert.ok(put[0].diagram.items.length > 0 && put[1].rules.length > 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 const places = [
     {id: 'm0', rect: [344, 80, 81, 21]},
     {id: 'm7', rect: [344, 248, 81, 21]},

@@ -261,6 +261,57 @@ test('the panel keeps the newest 100 runs, numbered from 1, and exports those', 
     await page.close();
 });
 
+// The panel opened late shows what it shows when open all along: the runs it did not see come
+// from the core once it opens, a Step run's rows as far as the run has come.
+const lateOpenings = [
+    {name: 'after three Runs of the countdown', program: 'COUNTDOWN', runs: 3, messages: null},
+    {name: 'after a Run of the adding program, at the third message of a Step run',
+        program: 'ADD', runs: 1, messages: 2},
+];
+
+for (const row of lateOpenings) {
+    test(`the panel opened ${row.name} shows what it shows when open all along`, async () => {
+        const rowsSeen = async (openFirst) => {
+            const {page, errors} = await openPage(browser);
+            await openProgram(page, path.join(source, `examples/${row.program}.KXP`));
+            const open = async () => {
+                await page.keyboard.down('Alt');
+                await page.keyboard.press('KeyT');
+                await page.keyboard.up('Alt');
+            };
+            if (openFirst) {
+                await open();
+            }
+            for (let i = 0; i < row.runs; ++i) {
+                await page.click('#runbtn');
+                if (await openMessage(page) !== null) {
+                    await answerMessage(page);
+                }
+                await page.waitForFunction(() => !document.querySelector('#runbtn').disabled);
+            }
+            if (row.messages !== null) {
+                await page.click('#stepbtn');
+                for (let i = 0; i < row.messages; ++i) {
+                    await page.waitForSelector('dialog[open]');
+                    await answerMessage(page);
+                }
+                await page.waitForSelector('dialog[open]');
+            }
+            if (!openFirst) {
+                await open();
+            }
+            const rows = await panelRows(page);
+            assert.deepEqual(errors, []);
+            await page.close();
+            return rows;
+        };
+        const late = await rowsSeen(false);
+        assert.deepEqual(late, await rowsSeen(true));
+        assert.equal(late.filter((text) => /^Run \d/u.test(text)).length,
+            row.runs + (row.messages === null ? 0 : 1));
+    });
+}
+
 const headingLine = ['Step', 'Cell', 'CIR', 'Instruction', 'PC', 'MAR', 'MRB', 'MWB', 'CU',
     'ACCU1', 'ACCU2', 'Cell changed'].join('\t');
 const addingLines = [
