@@ -8,7 +8,7 @@ import {createRequire} from 'node:module';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {Machine, loadCore} from './core.mjs';
+import {Machine, latin1, loadCore} from './core.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [coreFile, pageFile, outFile, makerNotice = 'Kestrix : CPU contributors', makerSite = '']
@@ -48,13 +48,21 @@ function bundledExamples() {
 }
 
 // The core's tables (the diagram, the names, endings and messages, the practice's rules and
-// sets), which the page draws from without asking its core for them as it starts; the application's title,
-// as the core spells it, is the page's own title and its messages'.
+// sets), which the page draws from without asking its core for them as it starts; the
+// application's title, as the core spells it, is the page's own title and its messages'. With
+// them, the core's readings of the texts a new machine's cells and fields show, the tooltips the
+// page starts with: [field, text, reading].
 async function coreTables() {
     const machine = new Machine(await loadCore(createRequire(import.meta.url)(
         path.resolve(coreFile))));
     try {
-        return {tables: machine.tables(), practice: machine.practiceTables()};
+        const tables = machine.tables();
+        const shown = [...Array.from({length: tables.cells.length}, (_, i) =>
+            ['cell', machine.cell(i)]),
+        ...tables.registers.map(({field}, r) => [field, machine.reg(r)])];
+        const readings = new Map(shown.map(([field, text]) => [`${field}\u0000${latin1(text)}`,
+            [field, latin1(text), latin1(machine.wordTip(text, field))]]));
+        return {tables, practice: machine.practiceTables(), readings: [...readings.values()]};
     } finally {
         machine.delete();
     }
@@ -139,7 +147,7 @@ const constant = (name, value) =>
 const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
     {icon: help.icon, makerNotice, makerSite}),
 constant('bundledPracticeSets', bundledPracticeSets()), constant('coreTables', tables.tables),
-constant('corePracticeTables', tables.practice)].join('\n');
+constant('corePracticeTables', tables.practice), constant('coreStartReadings', tables.readings)].join('\n');
 const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
 const script = [core, api, examples, titleConstant, readFileSync(pageFile, 'utf8')].join('\n');
 // The manual's styles join the page's.

@@ -95,5 +95,7 @@ declare function latin1(bytes: Uint8Array): string;
 declare const applicationTitle: string;
 declare const coreTables: Tables;
 declare const corePracticeTables: PracticeTables;
+// The core's readings of the texts a new machine shows: [field, text, reading].
+declare const coreStartReadings: [WordFieldName, string, string][];
 declare function bytes(text: string): Uint8Array;
 

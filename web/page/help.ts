@@ -151,16 +151,18 @@ class AboutWindow {
 }
 
 // The Help menu with the desktop's items; the reference's F1 is the page's shortcut table's.
+// Each window is made when it is first asked for, not while the page starts.
 function addHelpMenu(menubar: HTMLElement, tables: Tables, diagram: HTMLElement): HelpCommands {
-    const reference = new ReferenceSheet(tables, diagram);
-    const manual = new ManualPanel();
-    const about = new AboutWindow();
+    let reference: ReferenceSheet | undefined;
+    let manual: ManualPanel | undefined;
+    let about: AboutWindow | undefined;
+    const showReference = () => (reference ??= new ReferenceSheet(tables, diagram)).show();
     const menu = new Menu(menubar, 'Help1', 'Help');
-    menu.item('MachineCodeReference1', referenceTitle, () => reference.show());
-    menu.item('OnlineManual1', 'Online Manual', () => manual.show());
+    menu.item('MachineCodeReference1', referenceTitle, showReference);
+    menu.item('OnlineManual1', 'Online Manual', () => (manual ??= new ManualPanel()).show());
     menu.separator('N4');
-    menu.item('About1', 'About', () => about.show());
-    return {reference: () => reference.show()};
+    menu.item('About1', 'About', () => (about ??= new AboutWindow()).show());
+    return {reference: showReference};
 }
 
 interface HelpCommands {

@@ -52,7 +52,8 @@ class Page {
     private readonly tips: FieldTips;
     private readonly trace: TracePanel;
 
-    constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement) {
+    constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement,
+        stored: StoredAtStart) {
         this.tables = coreTables;
         this.tips = new FieldTips(machine);
         const diagram = this.tables.diagram;
@@ -102,11 +103,11 @@ class Page {
         this.stepButton = this.button(root, 'stepbtn', 'Step', diagram.stepButton);
         this.runButton.addEventListener('click', () => void this.start(false));
         this.stepButton.addEventListener('click', () => void this.start(true));
-        this.files = new ProgramFiles(machine, this, menubar);
+        this.files = new ProgramFiles(machine, this, menubar, stored);
         this.trace = new TracePanel(machine, this.tables, root);
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
-        addPracticeItem(new PracticePanel(machine, this.tables,
+        addPracticeItem(() => new PracticePanel(machine, this.tables,
             () => this.cells.map((cell) => bytes(cell.value)), root));
         placeDialogsBeside(root);
         addShortcuts(addHelpMenu(menubar, this.tables, root));
@@ -231,9 +232,12 @@ class Page {
 }
 
 async function startPage(): Promise<void> {
-    const core = await createKestrixCore();
+    // The core compiles in the background while the page's storage is first read.
+    const core = createKestrixCore();
+    const stored = readStoredAtStart();
     const root = document.getElementById('window') as HTMLElement;
-    new Page(new Machine(core), root, document.getElementById('menubar') as HTMLElement);
+    new Page(new Machine(await core), root, document.getElementById('menubar') as HTMLElement,
+        stored);
     document.body.dataset.ready = 'true';
 }
 

@@ -478,8 +478,11 @@ class PracticePanel {
 }
 
 // The View menu's Practice item. Ctrl+P, the desktop's shortcut, where the browser lets the page
-// have it instead of printing; Alt+P everywhere.
-function addPracticeItem(panel: PracticePanel): void {
+// have it instead of printing; Alt+P everywhere. The panel is made when it is first opened, not
+// while the page starts.
+function addPracticeItem(makePanel: () => PracticePanel): void {
+    let made: PracticePanel | undefined;
+    const panel = () => (made ??= makePanel());
     const items = document.getElementById('View1-items') as HTMLElement;
     const title = document.querySelector('#View1 > button') as HTMLButtonElement;
     const item = element('button', 'Practice', {id: 'Practice1', type: 'button',
@@ -489,7 +492,7 @@ function addPracticeItem(panel: PracticePanel): void {
     item.addEventListener('click', () => {
         items.hidden = true;
         title.setAttribute('aria-expanded', 'false');
-        panel.open();
+        panel().open();
     });
     // The arrows go from item to item, round at the ends.
     items.addEventListener('keydown', (event) => {
@@ -506,7 +509,7 @@ function addPracticeItem(panel: PracticePanel): void {
         if ((event.ctrlKey || event.altKey) && !event.shiftKey && event.code === 'KeyP' &&
             !(event.ctrlKey && event.altKey) && document.querySelector('dialog:modal') === null) {
             event.preventDefault();
-            panel.open();
+            panel().open();
         }
     });
 }

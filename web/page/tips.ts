@@ -1,10 +1,16 @@
+function readingKey(field: WordFieldName, text: string): string {
+    return `${field}\u0000${text}`;
+}
+
 // The tooltips of the cells and register fields: the core's reading of the text a field shows, as
 // its title and as the description a screen reader reads, kept current with the text.
 class FieldTips {
     // The text each field's tip was worked out for.
     private readonly tipped = new WeakMap<HTMLElement, string>();
-    // The core's readings so far, by field and text: the fields show the same few words.
-    private readonly readings = new Map<string, string>();
+    // The core's readings so far, by field and text: the fields show the same few words. Those
+    // of a new machine's texts come with the page, so that it starts without asking the core.
+    private readonly readings = new Map<string, string>(coreStartReadings.map(
+        ([field, text, tip]) => [readingKey(field, text), tip]));
 
     constructor(private readonly machine: Machine) {}
 
@@ -14,7 +20,7 @@ class FieldTips {
             return;
         }
         this.tipped.set(element, text);
-        const key = `${field}\u0000${text}`;
+        const key = readingKey(field, text);
         let tip = this.readings.get(key);
         if (tip === undefined) {
             tip = latin1(this.machine.wordTip(bytes(text), field));

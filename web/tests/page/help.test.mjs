@@ -266,7 +266,7 @@ test('no shortcut acts while a message is open', async () => {
     for (const keys of ['F1', 'Alt+R', 'Alt+H']) {
         await press(page, keys);
     }
-    assert.equal(await page.$eval('#ref', (e) => e.open), false);
+    assert.equal(await page.$('#ref[open]'), null);
     assert.equal(await page.$eval('#Help1', (e) => e.getAttribute('aria-expanded')), 'false');
     assert.equal((await openMessage(page)).title, 'Kestrix : CPU');
     await page.close();

@@ -132,7 +132,8 @@ for (const row of openings) {
     test(`View > Practice by ${row.name} opens on the program in the cells, the focus on ACCU1`,
         async () => {
             const {page, errors} = await openPage(browser);
-            assert.equal(await page.$eval('#practice', (e) => e.hidden), true);
+            // No panel shows before it is asked for (it is made then).
+            assert.equal(await page.$('#practice:not([hidden])'), null);
             assert.equal(await page.$eval('#Practice1', (e) => e.textContent),
                 'PracticeCtrl+P, Alt+P');
             await typeProgram(page, adding);
