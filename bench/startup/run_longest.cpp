@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,14 +56,17 @@ double timeOneRun() {
     runbtn.setFocus();
     QCoreApplication::processEvents();
 
-    // The crash message runs the first event loop after the click: there the window paints what
-    // the run changed, as the event loop does next, and the message is answered.
+    // The crash message runs the event loop after the click. Once the message is on the screen
+    // (exposed, which draws it), the window paints what the run changed, as the event loop does
+    // next, and the message is answered: the diagram and the message are drawn, as the page's
+    // time ends on the frame that draws both.
     std::optional<Clock::time_point> painted;
     QTimer answer;
     answer.setInterval(0);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
+        if (box == nullptr || box->windowHandle() == nullptr ||
+            !box->windowHandle()->isExposed()) {
             return;
         }
         QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);

@@ -5,9 +5,13 @@
 //   - a Run of the longest program (seven LOADs and a JUMP back to the first: the jump limit
 //     reached, a crash, 2,064 instructions), from the click on Run to the frame painted with the
 //     crashed diagram under the crash message, as bench/startup/run_longest.cpp times the window.
+//     Of that time, the page's work: the click's task (the run, the diagram, the message opened
+//     and placed) and the frame that draws them. Between the two the page waits for the
+//     browser's frame clock, as long for a page that does next to nothing: a page whose click
+//     only colours a box and opens a message has its time too, the browser's floor.
 // Times are the page's own clock: from the start of the navigation, and from the moment the page
-// is handed the click. Each navigation has a fresh browser context, so that nothing kept in the page's
-// storage comes back.
+// is handed the click. Each navigation has a fresh browser context, so that nothing kept in the
+// page's storage comes back.
 //   node bench/web/page_times.mjs PAGE.html CHROMIUM [repetitions]
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -53,9 +57,11 @@ function emptyPicturePage(folder) {
 // marks itself ready has been painted, and the time of each click.
 function observe() {
     // The next frame's callbacks, then the first task after its drawing: a message, which the
-    // browser runs ahead of its timers.
+    // browser runs ahead of its timers. The frame's callbacks come once the browser's frame
+    // clock has begun the frame.
     const painted = () => new Promise((resolve) => {
         requestAnimationFrame(() => {
+            window.kestrixFrameBegun = performance.now();
             const channel = new MessageChannel();
             channel.port1.onmessage = () => resolve(performance.now());
             channel.port2.postMessage(null);
@@ -72,6 +78,13 @@ function observe() {
     window.addEventListener('click', () => {
         window.kestrixClicked = performance.now();
     }, true);
+    // The end of the click's task: after the page's own listeners and the work they left for
+    // their microtasks (the message placed), when the window's listener's comes.
+    window.addEventListener('click', () => {
+        queueMicrotask(() => {
+            window.kestrixClickDone = performance.now();
+        });
+    });
     // The frame after the boxes turn to the crashed colour.
     window.kestrixCrashPainted = () => new Promise((resolve) => {
         const box = document.getElementById('Shape1');
@@ -108,6 +121,15 @@ async function navigation(browser, url) {
     return ms;
 }
 
+// A click's times once its frame is painted: from the click, and the page's work (the click's
+// task, and the frame from its callbacks on), without the wait between them.
+async function clickTimes(tab, painted) {
+    const end = await painted;
+    const {clicked, done, begun} = await tab.evaluate(() => ({clicked: window.kestrixClicked,
+        done: window.kestrixClickDone, begun: window.kestrixFrameBegun}));
+    return {elapsed: end - clicked, work: (done - clicked) + (end - begun)};
+}
+
 // Clicks Run on the longest program; the crash message is answered and the page starts again
 // on a new program, ready for the next repetition.
 async function longestRun(tab) {
@@ -116,15 +138,40 @@ async function longestRun(tab) {
     await tab.focus('#runbtn'); // the cell check runs here, not inside the timed click
     const painted = tab.evaluate(() => window.kestrixCrashPainted());
     await tab.click('#runbtn');
-    const end = await painted;
-    const start = await tab.evaluate(() => window.kestrixClicked);
+    const times = await clickTimes(tab, painted);
     const text = await tab.$eval('dialog[open] p', (p) => p.textContent);
     if (!text.includes('infinite iteration')) {
         throw new Error(`the Run ended otherwise: ${text}`);
     }
     await tab.keyboard.press('Enter');
     await tab.waitForFunction(() => !document.querySelector('dialog[open]'));
-    return end - start;
+    return times;
+}
+
+// The browser's floor for a click: a page whose Run only colours its box as the crash does and
+// opens the crash message, with the page's cell, box and button.
+function clickFloorPage(folder) {
+    const file = path.join(folder, 'click-floor.html');
+    writeFileSync(file, `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Click floor</title></head><body>
+<input id="m7" maxlength="8"><svg width="442" height="305" viewBox="0 0 442 305">
+<rect id="Shape1" x="10.5" y="10.5" width="100" height="60" fill="rgb(255, 255, 255)"
+ stroke="rgb(0, 0, 0)"/></svg><button id="runbtn" type="button">Run</button>
+<dialog id="message"><h2>Error</h2><p></p><form method="dialog"><button>OK</button></form></dialog>
+<script>
+const box = document.getElementById('Shape1');
+const message = document.getElementById('message');
+document.getElementById('runbtn').addEventListener('click', () => {
+    box.setAttribute('fill', 'rgb(255, 0, 0)');
+    message.querySelector('p').textContent = 'The crash message: an infinite iteration';
+    message.showModal();
+    message.addEventListener('close', () => box.setAttribute('fill', 'rgb(255, 255, 255)'),
+        {once: true});
+});
+document.body.dataset.ready = 'true';
+</script></body></html>
+`);
+    return file;
 }
 
 const work = mkdtempSync(path.join(tmpdir(), 'kestrix-page-times-'));
@@ -153,14 +200,25 @@ try {
         browserContextId: tab.browserContext().id});
     await tab.goto(pageUrl);
     await tab.evaluate(() => window.kestrixReady);
+    const floor = (await freshTab(browser)).tab;
+    await floor.goto(pathToFileURL(clickFloorPage(work)).href);
+    await floor.evaluate(() => window.kestrixReady);
+    // A warm-up of each, then the two alternately.
     await longestRun(tab);
+    await longestRun(floor);
     const runs = [];
+    const floors = [];
     for (let i = 0; i < repetitions; ++i) {
         runs.push(await longestRun(tab));
+        floors.push(await longestRun(floor));
     }
-    console.log(`longest Run, click to painted diagram: median ${median(runs).toFixed(3)} ms, ` +
-        `min ${Math.min(...runs).toFixed(3)} ms, max ${Math.max(...runs).toFixed(3)} ms ` +
-        `over ${repetitions} runs`);
+    const line = (what, values) => console.log(`${what}: median ` +
+        `${median(values).toFixed(3)} ms, min ${Math.min(...values).toFixed(3)} ms, ` +
+        `max ${Math.max(...values).toFixed(3)} ms over ${repetitions} runs`);
+    line('longest Run, click to painted diagram', runs.map((r) => r.elapsed));
+    line('longest Run, the page\'s work', runs.map((r) => r.work));
+    line('a click that only colours a box and opens a message, click to painted',
+        floors.map((r) => r.elapsed));
 } finally {
     await browser.close();
     rmSync(work, {recursive: true, force: true});

@@ -41,33 +41,27 @@ function showMessage(title: string, text: string): Promise<void> {
     });
 }
 
-class Page {
-    private readonly tables: Tables;
-    private readonly cells: HTMLInputElement[] = [];
-    private readonly fields = new Map<number, HTMLOutputElement>();
-    private readonly boxes: SVGRectElement[] = [];
-    private readonly runButton: HTMLButtonElement;
-    private readonly stepButton: HTMLButtonElement;
-    private readonly files: ProgramFiles;
-    private readonly tips: FieldTips;
-    private readonly trace: TracePanel;
+// The window's parts that the core's diagram table alone gives: the picture, the register
+// fields, the cells and the two buttons, made while the core compiles, in a fragment that the
+// page puts into its window once the core is ready, so that no frame draws them half made.
+class WindowParts {
+    readonly fragment = document.createDocumentFragment();
+    readonly cells: HTMLInputElement[] = [];
+    readonly fields = new Map<number, HTMLOutputElement>();
+    readonly boxes: SVGRectElement[] = [];
+    readonly runButton: HTMLButtonElement;
+    readonly stepButton: HTMLButtonElement;
 
-    constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement,
-        stored: StoredAtStart) {
-        this.tables = coreTables;
-        this.tips = new FieldTips(machine);
-        const diagram = this.tables.diagram;
+    constructor(private readonly tables: Tables) {
+        const diagram = tables.diagram;
         const [width, height] = diagram.clientSize;
-        root.style.width = `${width}px`;
-        root.style.height = `${height}px`;
         const picture = svg('svg', {width, height, viewBox: `0 0 ${width} ${height}`});
         picture.setAttribute('aria-hidden', 'true');
-        root.append(picture);
+        this.fragment.append(picture);
         for (const item of diagram.items) {
-            this.drawItem(item, picture, root);
+            this.drawItem(item, picture);
         }
-        const cellExits = new MenuCellExits(menubar, () => this.checkCells());
-        this.tables.cells.forEach((cell, i) => {
+        for (const cell of tables.cells) {
             const input = document.createElement('input');
             input.id = cell.key;
             input.className = 'cell';
@@ -75,45 +69,14 @@ class Page {
             input.spellcheck = false;
             input.setAttribute('aria-label', `Memory cell ${cell.address}`);
             place(input, cell.rect);
-            input.value = latin1(machine.cell(i));
-            // A cell holds single bytes, as a program file does: text with any other character
-            // is refused whole.
-            input.addEventListener('beforeinput', (event) => {
-                if (event.data !== null && /[^\u0000-\u00ff]/u.test(event.data)) {
-                    event.preventDefault();
-                }
-            });
-            input.addEventListener('input', () => this.tips.show(input, input.value, 'cell'));
-            input.addEventListener('blur', (event) => {
-                if (!cellExits.intoMenu(input, event)) {
-                    this.checkCells();
-                }
-            });
-            input.addEventListener('keydown', (event) => {
-                if (event.key === 'Enter') {
-                    this.checkCells();
-                }
-            });
-            limitCell(input);
-            root.append(input);
+            this.fragment.append(input);
             this.cells.push(input);
-        });
-        this.showFields();
-        this.runButton = this.button(root, 'runbtn', 'Run', diagram.runButton);
-        this.stepButton = this.button(root, 'stepbtn', 'Step', diagram.stepButton);
-        this.runButton.addEventListener('click', () => void this.start(false));
-        this.stepButton.addEventListener('click', () => void this.start(true));
-        this.files = new ProgramFiles(machine, this, menubar, stored);
-        this.trace = new TracePanel(machine, this.tables, root);
-        addEditMenu(menubar, this.cells);
-        addViewMenu(menubar, this.trace);
-        addPracticeItem(() => new PracticePanel(machine, this.tables,
-            () => this.cells.map((cell) => bytes(cell.value)), root));
-        placeDialogsBeside(root);
-        addShortcuts(addHelpMenu(menubar, this.tables, root));
+        }
+        this.runButton = this.button('runbtn', 'Run', diagram.runButton);
+        this.stepButton = this.button('stepbtn', 'Step', diagram.stepButton);
     }
 
-    private drawItem(item: DiagramItemData, picture: SVGSVGElement, root: HTMLElement): void {
+    private drawItem(item: DiagramItemData, picture: SVGSVGElement): void {
         const [x, y, w, h] = item.rect;
         const colours = this.tables.diagram.colours;
         switch (item.kind) {
@@ -145,21 +108,78 @@ class Page {
             field.className = 'field';
             field.setAttribute('aria-label', this.tables.registers[item.reg].unit);
             place(field, item.rect);
-            root.append(field);
+            this.fragment.append(field);
             this.fields.set(item.reg, field);
             break;
         }
         }
     }
 
-    private button(root: HTMLElement, id: string, text: string, rect: Rect4): HTMLButtonElement {
+    private button(id: string, text: string, rect: Rect4): HTMLButtonElement {
         const button = document.createElement('button');
         button.id = id;
         button.type = 'button';
         button.textContent = text;
         place(button, rect);
-        root.append(button);
+        this.fragment.append(button);
         return button;
+    }
+}
+
+class Page {
+    private readonly tables: Tables;
+    private readonly cells: HTMLInputElement[];
+    private readonly fields: Map<number, HTMLOutputElement>;
+    private readonly boxes: SVGRectElement[];
+    private readonly runButton: HTMLButtonElement;
+    private readonly stepButton: HTMLButtonElement;
+    private readonly files: ProgramFiles;
+    private readonly tips: FieldTips;
+    private readonly trace: TracePanel;
+
+    constructor(private readonly machine: Machine, parts: WindowParts, root: HTMLElement,
+        menubar: HTMLElement, stored: StoredAtStart) {
+        this.tables = coreTables;
+        this.tips = new FieldTips(machine);
+        ({cells: this.cells, fields: this.fields, boxes: this.boxes, runButton: this.runButton,
+            stepButton: this.stepButton} = parts);
+        const [width, height] = this.tables.diagram.clientSize;
+        root.style.width = `${width}px`;
+        root.style.height = `${height}px`;
+        const cellExits = new MenuCellExits(menubar, () => this.checkCells());
+        for (const input of this.cells) {
+            // A cell holds single bytes, as a program file does: text with any other character
+            // is refused whole.
+            input.addEventListener('beforeinput', (event) => {
+                if (event.data !== null && /[^\u0000-\u00ff]/u.test(event.data)) {
+                    event.preventDefault();
+                }
+            });
+            input.addEventListener('input', () => this.tips.show(input, input.value, 'cell'));
+            input.addEventListener('blur', (event) => {
+                if (!cellExits.intoMenu(input, event)) {
+                    this.checkCells();
+                }
+            });
+            input.addEventListener('keydown', (event) => {
+                if (event.key === 'Enter') {
+                    this.checkCells();
+                }
+            });
+            limitCell(input);
+        }
+        this.showFields();
+        root.append(parts.fragment);
+        this.runButton.addEventListener('click', () => void this.start(false));
+        this.stepButton.addEventListener('click', () => void this.start(true));
+        this.files = new ProgramFiles(machine, this, menubar, stored);
+        this.trace = new TracePanel(machine, this.tables, root);
+        addEditMenu(menubar, this.cells);
+        addViewMenu(menubar, this.trace);
+        addPracticeItem(() => new PracticePanel(machine, this.tables,
+            () => this.cells.map((cell) => bytes(cell.value)), root));
+        placeDialogsBeside(root);
+        addShortcuts(addHelpMenu(menubar, this.tables, root));
     }
 
     // The cells' texts into the machine, the check, and its answer back into the cells.
@@ -232,12 +252,14 @@ class Page {
 }
 
 async function startPage(): Promise<void> {
-    // The core compiles in the background while the page's storage is first read.
+    // The core compiles in the background while the page's storage is first read and the
+    // window's parts are made.
     const core = createKestrixCore();
     const stored = readStoredAtStart();
+    const parts = new WindowParts(coreTables);
     const root = document.getElementById('window') as HTMLElement;
-    new Page(new Machine(await core), root, document.getElementById('menubar') as HTMLElement,
-        stored);
+    new Page(new Machine(await core), parts, root,
+        document.getElementById('menubar') as HTMLElement, stored);
     document.body.dataset.ready = 'true';
 }
 

@@ -89,6 +89,7 @@ class TracePanel {
     private readonly selection: TraceSelection;
     // The core's readings of a text, kept: a run repeats the same few words.
     private readonly readings = new Map<string, string>();
+    private widthsSet = false;
 
     constructor(private readonly machine: Machine, private readonly tables: Tables,
         after: HTMLElement) {
@@ -128,13 +129,16 @@ class TracePanel {
         table.append(this.body);
         this.panel.append(table);
         this.selection = new TraceSelection(this.body, () => this.copiedText());
-        this.setColumnWidths();
         after.after(this.panel);
         this.enableCommands();
     }
 
     // View > Trace: the panel shown, with a Step run's rows so far, and the focus in it.
     open(): void {
+        // The columns' widths come from the core's texts, asked for once the table is seen.
+        if (!this.widthsSet) {
+            this.setColumnWidths();
+        }
         this.panel.hidden = false;
         if (this.running) {
             this.follow(false);
@@ -321,6 +325,7 @@ class TracePanel {
         });
         (this.widths.parentElement as HTMLElement).style.width =
             `calc(${total}ch + ${this.columns.length * columnPadding}px)`;
+        this.widthsSet = true;
     }
 
     private reading(key: string, read: () => Uint8Array): string {
