@@ -1,7 +1,8 @@
 // Times a Run of the longest program on the real main window: seven LOADs and a JUMP back to
 // the first, so that each of the 257 jumps the limit allows follows eight instructions and the
 // 258th ends the run in a crash (2,064 instructions). From the click on Run to the window
-// repainted under the crash message, the program saved: the crash routine as the user meets it.
+// repainted under the crash message, the message drawn and the program saved: the crash routine
+// as the user meets it.
 // The crash closes the window, so each repetition has a window of its own; the crash file goes
 // to $HOME, which scripts/bench-web.sh points at a folder of its own.
 //
@@ -65,8 +66,7 @@ double timeOneRun() {
     answer.setInterval(0);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box->windowHandle() == nullptr ||
-            !box->windowHandle()->isExposed()) {
+        if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) {
             return;
         }
         QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
