@@ -205,7 +205,8 @@ const constant = (name, value) =>
 const examples = [constant('bundledExamples', bundledExamples()), constant('helpContent',
     {icon: help.icon, makerNotice, makerSite}),
 constant('bundledPracticeSets', bundledPracticeSets()), constant('coreTables', tables.tables),
-constant('corePracticeTables', tables.practice), constant('coreStartReadings', tables.readings)].join('\n');
+constant('corePracticeTables', tables.practice),
+constant('coreStartReadings', tables.readings)].join('\n');
 const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
 const script = [core, api, examples, titleConstant, readFileSync(pageFile, 'utf8')].join('\n');
 // The window's places and the manual's styles join the page's.

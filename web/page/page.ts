@@ -1,7 +1,7 @@
 // The page's window: the diagram that the page's build drew from the core's table, the eight
-// cells, the register fields, Run and Step with their messages. Every rule of the machine is the core's; this script
-// draws, listens and talks to the browser. Texts from cells and the core are set as text, never
-// as HTML.
+// cells, the register fields, Run and Step with their messages. Every rule of the machine is the
+// core's; this script draws, listens and talks to the browser. Texts from cells and the core are
+// set as text, never as HTML.
 
 function rgb(colour: Rgb): string {
     return `rgb(${colour[0]}, ${colour[1]}, ${colour[2]})`;
@@ -32,7 +32,8 @@ class WindowParts {
     readonly stepButton: HTMLButtonElement;
 
     constructor(tables: Tables) {
-        const part = <T extends Element>(id: string) => document.getElementById(id) as unknown as T;
+        const part = <T extends Element>(id: string) =>
+            document.getElementById(id) as unknown as T;
         for (const item of tables.diagram.items) {
             if (item.kind === 'box') {
                 this.boxes.push(part<SVGRectElement>(item.name));
