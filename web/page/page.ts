@@ -21,49 +21,35 @@ function showMessage(title: string, text: string): Promise<void> {
     });
 }
 
-// The window's parts that the core's diagram table gives: the picture, the register fields, the
-// cells and the two buttons, which the page's build draws from the table into the page's markup
-// (build-page.mjs).
-class WindowParts {
-    readonly cells: HTMLInputElement[];
-    readonly fields = new Map<number, HTMLOutputElement>();
-    readonly boxes: SVGRectElement[] = [];
-    readonly runButton: HTMLButtonElement;
-    readonly stepButton: HTMLButtonElement;
-
-    constructor(tables: Tables) {
-        const part = <T extends Element>(id: string) =>
-            document.getElementById(id) as unknown as T;
-        for (const item of tables.diagram.items) {
-            if (item.kind === 'box') {
-                this.boxes.push(part<SVGRectElement>(item.name));
-            } else if (item.kind === 'field') {
-                this.fields.set(item.reg, part<HTMLOutputElement>(tables.registers[item.reg].key));
-            }
-        }
-        this.cells = tables.cells.map((cell) => part<HTMLInputElement>(cell.key));
-        this.runButton = part<HTMLButtonElement>('runbtn');
-        this.stepButton = part<HTMLButtonElement>('stepbtn');
-    }
-}
-
 class Page {
     private readonly tables: Tables;
     private readonly cells: HTMLInputElement[];
-    private readonly fields: Map<number, HTMLOutputElement>;
-    private readonly boxes: SVGRectElement[];
+    private readonly fields = new Map<number, HTMLOutputElement>();
+    private readonly boxes: SVGRectElement[] = [];
     private readonly runButton: HTMLButtonElement;
     private readonly stepButton: HTMLButtonElement;
     private readonly files: ProgramFiles;
     private readonly tips: FieldTips;
     private readonly trace: TracePanel;
 
-    constructor(private readonly machine: Machine, parts: WindowParts, root: HTMLElement,
-        menubar: HTMLElement, stored: StoredAtStart) {
+    constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement) {
         this.tables = coreTables;
         this.tips = new FieldTips(machine);
-        ({cells: this.cells, fields: this.fields, boxes: this.boxes, runButton: this.runButton,
-            stepButton: this.stepButton} = parts);
+        // The picture, the register fields, the cells and the two buttons are the page's markup,
+        // which the page's build draws from the core's diagram table (build-page.mjs).
+        const part = <T extends Element>(id: string) =>
+            document.getElementById(id) as unknown as T;
+        for (const item of this.tables.diagram.items) {
+            if (item.kind === 'box') {
+                this.boxes.push(part<SVGRectElement>(item.name));
+            } else if (item.kind === 'field') {
+                const key = this.tables.registers[item.reg].key;
+                this.fields.set(item.reg, part<HTMLOutputElement>(key));
+            }
+        }
+        this.cells = this.tables.cells.map((cell) => part<HTMLInputElement>(cell.key));
+        this.runButton = part<HTMLButtonElement>('runbtn');
+        this.stepButton = part<HTMLButtonElement>('stepbtn');
         const cellExits = new MenuCellExits(menubar, () => this.checkCells());
         for (const input of this.cells) {
             // A cell holds single bytes, as a program file does: text with any other character
@@ -89,7 +75,7 @@ class Page {
         this.showFields();
         this.runButton.addEventListener('click', () => void this.start(false));
         this.stepButton.addEventListener('click', () => void this.start(true));
-        this.files = new ProgramFiles(machine, this, menubar, stored);
+        this.files = new ProgramFiles(machine, this, menubar);
         this.trace = new TracePanel(machine, this.tables, root);
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
@@ -173,8 +159,7 @@ async function startPage(): Promise<void> {
     // draws the window half made.
     const core = await createKestrixCore();
     const root = document.getElementById('window') as HTMLElement;
-    new Page(new Machine(core), new WindowParts(coreTables), root,
-        document.getElementById('menubar') as HTMLElement, readStoredAtStart());
+    new Page(new Machine(core), root, document.getElementById('menubar') as HTMLElement);
     document.body.dataset.ready = 'true';
 }
 
