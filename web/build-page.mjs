@@ -124,64 +124,6 @@ function helpContent() {
 }
 const help = helpContent();
 
-// The window's parts that the core's diagram table gives (the picture, the register fields, the
-// cells and the two buttons) are the page's markup, drawn here from the table: the browser
-// reads them as it reads the page, and the page's script finds them by their ids. Their places
-// are rules of the page's styles, which its policy lets in where it lets in no style attribute.
-const attribute = (text) => htmlText(String(text)).replace(/"/gu, '&quot;');
-const rgb = (colour) => `rgb(${colour[0]}, ${colour[1]}, ${colour[2]})`;
-function windowMarkup(diagram, tables) {
-    const element = (name, attributes, text = '') => `<${name}${Object.entries(attributes)
-        .map(([key, value]) => ` ${key}="${attribute(value)}"`).join('')}>${htmlText(text)}` +
-        `</${name}>`;
-    const places = [];
-    const place = (id, [x, y, w, h]) => places.push(`#${id} { left: ${x}px; top: ${y}px;` +
-        (w > 0 ? ` width: ${w}px; height: ${h}px;` : '') + ' }');
-    const [width, height] = diagram.clientSize;
-    const picture = [];
-    const fields = [];
-    const colours = diagram.colours;
-    for (const item of diagram.items) {
-        const [x, y, w, h] = item.rect;
-        if (item.kind === 'box') {
-            // The one-pixel outline lies inside the box, on whole pixels.
-            picture.push(element('rect', {id: item.name, x: x + 0.5, y: y + 0.5, width: w - 1,
-                height: h - 1, fill: rgb(colours.unit), stroke: rgb(colours.outline),
-                'stroke-width': 1, 'shape-rendering': 'crispEdges'}));
-        } else if (item.kind === 'bar') {
-            picture.push(element('rect', {id: item.name, x, y, width: w, height: h,
-                fill: rgb(diagram.paths[item.path].described.colour),
-                'shape-rendering': 'crispEdges'}));
-        } else if (item.kind === 'caption' || item.kind === 'address') {
-            picture.push(element('text', {id: item.name, x, y, class: item.kind,
-                fill: rgb(colours.unitText), 'dominant-baseline': 'hanging'}, item.text));
-        } else if (item.kind === 'field') {
-            const register = tables.registers[item.reg];
-            fields.push(element('output', {id: register.key, class: 'field',
-                'aria-label': register.unit}));
-            place(register.key, item.rect);
-        } else {
-            throw new Error(`the diagram table has an item of an unknown kind: ${item.kind}`);
-        }
-    }
-    const cells = tables.cells.map((cell) => {
-        place(cell.key, cell.rect);
-        return `<input id="${attribute(cell.key)}" class="cell" maxlength="8" ` +
-            `spellcheck="false" aria-label="Memory cell ${attribute(cell.address)}">`;
-    });
-    const buttons = [['runbtn', 'Run', diagram.runButton], ['stepbtn', 'Step',
-        diagram.stepButton]].map(([id, text, rect]) => {
-        place(id, rect);
-        return element('button', {id, type: 'button'}, text);
-    });
-    const markup = `<svg width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" ` +
-        `aria-hidden="true">${picture.join('')}</svg>${fields.join('')}${cells.join('')}` +
-        buttons.join('');
-    return {markup, style: [`#window { width: ${width}px; height: ${height}px; }`, ...places]
-        .join('\n')};
-}
-const windowParts = windowMarkup(tables.tables.diagram, tables.tables);
-
 // The core's WebAssembly and the manual are data blocks of the page (scripts of a type no
 // browser runs), which the browser reads as text alone: as strings in the page's script its
 // compiler would go through every byte of them first. The core takes its WebAssembly from its
@@ -209,9 +151,8 @@ constant('corePracticeTables', tables.practice),
 constant('coreStartReadings', tables.readings)].join('\n');
 const titleConstant = `const applicationTitle = ${JSON.stringify(title)};`;
 const script = [core, api, examples, titleConstant, readFileSync(pageFile, 'utf8')].join('\n');
-// The window's places and the manual's styles join the page's.
-const style = `${readFileSync(path.join(here, 'page/page.css'), 'utf8')}\n${windowParts.style}\n` +
-    `${help.manualStyle}\n`;
+// The manual's styles join the page's.
+const style = `${readFileSync(path.join(here, 'page/page.css'), 'utf8')}\n${help.manualStyle}\n`;
 if (script.includes('</script') || style.includes('</style')) {
     throw new Error('a script or style holds its own closing tag');
 }
@@ -229,5 +170,5 @@ const policy = [
 const template = readFileSync(path.join(here, 'page/kestrix-cpu.html'), 'utf8');
 const html = template.replace('@POLICY@', () => policy).replace('@STYLE@', () => style)
     .replaceAll('@TITLE@', () => htmlText(title)).replace('@DATA@', () => data)
-    .replace('@WINDOW@', () => windowParts.markup).replace('@SCRIPT@', () => script);
+    .replace('@SCRIPT@', () => script);
 writeFileSync(outFile, html);

@@ -18,6 +18,24 @@ interface FileHost {
     showFields(): void;
 }
 
+// What the page's storage held as the page started: the last unsaved program's entry, and
+// whether a crashed program is kept.
+interface StoredAtStart {
+    unsaved: string | null;
+    crashKept: boolean;
+}
+
+// The page's storage may be shut off: then it holds nothing.
+function readStoredAtStart(): StoredAtStart {
+    let unsaved: string | null = null;
+    try {
+        unsaved = localStorage.getItem(unsavedKey);
+    } catch {
+        // nothing to restore
+    }
+    return {unsaved, crashKept: keptCrash() !== null};
+}
+
 interface UnsavedProgram {
     name: string;
     saveName: string;
@@ -85,7 +103,7 @@ class ProgramFiles {
     private readonly crashedItem: HTMLButtonElement;
 
     constructor(private readonly machine: Machine, private readonly host: FileHost,
-        menubar: HTMLElement) {
+        menubar: HTMLElement, stored: StoredAtStart) {
         document.body.append(questionDialog());
         this.chooser = document.createElement('input');
         this.chooser.type = 'file';
@@ -102,13 +120,13 @@ class ProgramFiles {
             (fileName, program) => this.openExample(fileName, program));
         this.crashedItem = menu.item('OpenCrashed1', 'Open Crashed Program',
             () => this.openCrashed());
-        this.crashedItem.disabled = keptCrash() === null;
+        this.crashedItem.disabled = !stored.crashKept;
         menu.separator('N2');
         menu.item('Save1', 'Save Program', () => this.save());
         menu.item('SaveAs1', 'Save Program As ...', () => this.saveAs());
 
         this.clean = latin1(machine.programBytes());
-        this.restore();
+        this.restore(stored.unsaved);
         window.addEventListener('beforeunload', (event) => {
             this.host.takeCells();
             this.noteCells();
@@ -358,13 +376,12 @@ class ProgramFiles {
         }
     }
 
-    private restore(): void {
+    private restore(kept: string | null): void {
+        if (kept === null) {
+            return;
+        }
         let unsaved: UnsavedProgram;
         try {
-            const kept = localStorage.getItem(unsavedKey);
-            if (kept === null) {
-                return;
-            }
             unsaved = JSON.parse(kept) as UnsavedProgram;
             if (typeof unsaved.name !== 'string' || typeof unsaved.saveName !== 'string') {
                 return; // a damaged entry restores nothing

@@ -1,10 +1,30 @@
-// The page's window: the diagram that the page's build drew from the core's table, the eight
-// cells, the register fields, Run and Step with their messages. Every rule of the machine is the
-// core's; this script draws, listens and talks to the browser. Texts from cells and the core are
-// set as text, never as HTML.
+// The page's window: the diagram drawn from the core's table, the eight cells, the register
+// fields, Run and Step with their messages. Every rule of the machine is the core's; this script
+// draws, listens and talks to the browser. Texts from cells and the core are set as text, never
+// as HTML.
+
+const svgNamespace = 'http://www.w3.org/2000/svg';
 
 function rgb(colour: Rgb): string {
     return `rgb(${colour[0]}, ${colour[1]}, ${colour[2]})`;
+}
+
+function svg<K extends keyof SVGElementTagNameMap>(
+    name: K, attributes: Record<string, string | number>): SVGElementTagNameMap[K] {
+    const element = document.createElementNS(svgNamespace, name);
+    for (const [key, value] of Object.entries(attributes)) {
+        element.setAttribute(key, String(value));
+    }
+    return element;
+}
+
+function place(element: HTMLElement, rect: Rect4): void {
+    element.style.left = `${rect[0]}px`;
+    element.style.top = `${rect[1]}px`;
+    if (rect[2] > 0) {
+        element.style.width = `${rect[2]}px`;
+        element.style.height = `${rect[3]}px`;
+    }
 }
 
 // A modal message: its title in the heading, its text, OK. Resolves once it is dismissed, by
@@ -21,35 +41,111 @@ function showMessage(title: string, text: string): Promise<void> {
     });
 }
 
+// The window's parts that the core's diagram table alone gives: the picture, the register
+// fields, the cells and the two buttons, made while the core compiles, in a fragment that the
+// page puts into its window once the core is ready, so that no frame draws them half made.
+class WindowParts {
+    readonly fragment = document.createDocumentFragment();
+    readonly cells: HTMLInputElement[] = [];
+    readonly fields = new Map<number, HTMLOutputElement>();
+    readonly boxes: SVGRectElement[] = [];
+    readonly runButton: HTMLButtonElement;
+    readonly stepButton: HTMLButtonElement;
+
+    constructor(private readonly tables: Tables) {
+        const diagram = tables.diagram;
+        const [width, height] = diagram.clientSize;
+        const picture = svg('svg', {width, height, viewBox: `0 0 ${width} ${height}`});
+        picture.setAttribute('aria-hidden', 'true');
+        this.fragment.append(picture);
+        for (const item of diagram.items) {
+            this.drawItem(item, picture);
+        }
+        for (const cell of tables.cells) {
+            const input = document.createElement('input');
+            input.id = cell.key;
+            input.className = 'cell';
+            input.maxLength = 8;
+            input.spellcheck = false;
+            input.setAttribute('aria-label', `Memory cell ${cell.address}`);
+            place(input, cell.rect);
+            this.fragment.append(input);
+            this.cells.push(input);
+        }
+        this.runButton = this.button('runbtn', 'Run', diagram.runButton);
+        this.stepButton = this.button('stepbtn', 'Step', diagram.stepButton);
+    }
+
+    private drawItem(item: DiagramItemData, picture: SVGSVGElement): void {
+        const [x, y, w, h] = item.rect;
+        const colours = this.tables.diagram.colours;
+        switch (item.kind) {
+        case 'box': {
+            // The one-pixel outline lies inside the box, on whole pixels.
+            const box = svg('rect', {id: item.name, x: x + 0.5, y: y + 0.5, width: w - 1,
+                height: h - 1, fill: rgb(colours.unit), stroke: rgb(colours.outline),
+                'stroke-width': 1, 'shape-rendering': 'crispEdges'});
+            picture.append(box);
+            this.boxes.push(box);
+            break;
+        }
+        case 'bar':
+            picture.append(svg('rect', {id: item.name, x, y, width: w, height: h,
+                fill: rgb(this.tables.diagram.paths[item.path].described.colour),
+                'shape-rendering': 'crispEdges'}));
+            break;
+        case 'caption':
+        case 'address': {
+            const text = svg('text', {id: item.name, x, y, class: item.kind,
+                fill: rgb(colours.unitText), 'dominant-baseline': 'hanging'});
+            text.textContent = item.text;
+            picture.append(text);
+            break;
+        }
+        case 'field': {
+            const field = document.createElement('output');
+            field.id = this.tables.registers[item.reg].key;
+            field.className = 'field';
+            field.setAttribute('aria-label', this.tables.registers[item.reg].unit);
+            place(field, item.rect);
+            this.fragment.append(field);
+            this.fields.set(item.reg, field);
+            break;
+        }
+        }
+    }
+
+    private button(id: string, text: string, rect: Rect4): HTMLButtonElement {
+        const button = document.createElement('button');
+        button.id = id;
+        button.type = 'button';
+        button.textContent = text;
+        place(button, rect);
+        this.fragment.append(button);
+        return button;
+    }
+}
+
 class Page {
     private readonly tables: Tables;
     private readonly cells: HTMLInputElement[];
-    private readonly fields = new Map<number, HTMLOutputElement>();
-    private readonly boxes: SVGRectElement[] = [];
+    private readonly fields: Map<number, HTMLOutputElement>;
+    private readonly boxes: SVGRectElement[];
     private readonly runButton: HTMLButtonElement;
     private readonly stepButton: HTMLButtonElement;
     private readonly files: ProgramFiles;
     private readonly tips: FieldTips;
     private readonly trace: TracePanel;
 
-    constructor(private readonly machine: Machine, root: HTMLElement, menubar: HTMLElement) {
+    constructor(private readonly machine: Machine, parts: WindowParts, root: HTMLElement,
+        menubar: HTMLElement, stored: StoredAtStart) {
         this.tables = coreTables;
         this.tips = new FieldTips(machine);
-        // The picture, the register fields, the cells and the two buttons are the page's markup,
-        // which the page's build draws from the core's diagram table (build-page.mjs).
-        const part = <T extends Element>(id: string) =>
-            document.getElementById(id) as unknown as T;
-        for (const item of this.tables.diagram.items) {
-            if (item.kind === 'box') {
-                this.boxes.push(part<SVGRectElement>(item.name));
-            } else if (item.kind === 'field') {
-                const key = this.tables.registers[item.reg].key;
-                this.fields.set(item.reg, part<HTMLOutputElement>(key));
-            }
-        }
-        this.cells = this.tables.cells.map((cell) => part<HTMLInputElement>(cell.key));
-        this.runButton = part<HTMLButtonElement>('runbtn');
-        this.stepButton = part<HTMLButtonElement>('stepbtn');
+        ({cells: this.cells, fields: this.fields, boxes: this.boxes, runButton: this.runButton,
+            stepButton: this.stepButton} = parts);
+        const [width, height] = this.tables.diagram.clientSize;
+        root.style.width = `${width}px`;
+        root.style.height = `${height}px`;
         const cellExits = new MenuCellExits(menubar, () => this.checkCells());
         for (const input of this.cells) {
             // A cell holds single bytes, as a program file does: text with any other character
@@ -73,9 +169,10 @@ class Page {
             limitCell(input);
         }
         this.showFields();
+        root.append(parts.fragment);
         this.runButton.addEventListener('click', () => void this.start(false));
         this.stepButton.addEventListener('click', () => void this.start(true));
-        this.files = new ProgramFiles(machine, this, menubar);
+        this.files = new ProgramFiles(machine, this, menubar, stored);
         this.trace = new TracePanel(machine, this.tables, root);
         addEditMenu(menubar, this.cells);
         addViewMenu(menubar, this.trace);
@@ -155,11 +252,14 @@ class Page {
 }
 
 async function startPage(): Promise<void> {
-    // The core is ready as the script ends (core-pre.js): the page is made before any frame
-    // draws the window half made.
-    const core = await createKestrixCore();
+    // The core compiles in the background while the page's storage is first read and the
+    // window's parts are made.
+    const core = createKestrixCore();
+    const stored = readStoredAtStart();
+    const parts = new WindowParts(coreTables);
     const root = document.getElementById('window') as HTMLElement;
-    new Page(new Machine(core), root, document.getElementById('menubar') as HTMLElement);
+    new Page(new Machine(await core), parts, root,
+        document.getElementById('menubar') as HTMLElement, stored);
     document.body.dataset.ready = 'true';
 }
 
