@@ -34,7 +34,6 @@
 using kestrix::PracticeWindow;
 using kestrix::test::DesktopPalette;
 using kestrix::test::fileBytes;
-using kestrix::test::ModalRecord;
 using kestrix::test::ModalScript;
 using kestrix::test::typicalProgram;
 using kestrix::test::WindowFixture;
@@ -609,24 +608,10 @@ void TestPractice::exportFailureIsReported() {
     openPractice();
     predict({"3", "1"});
     pressEnter();
-    const QString earlier = home() + QStringLiteral("/kept.csv");
-    {
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("an earlier export");
+    verifyExportFailureReported(practice(), QStringLiteral("answers.csv"));
+    if (QTest::currentTestFailed()) {
+        return;
     }
-    // A folder that is a plain file: nothing can be created in it.
-    const QString path = earlier + QStringLiteral("/answers.csv");
-    ModalScript script;
-    script.then(ModalScript::chooseFile(path)).then(ModalScript::click(QMessageBox::Ok));
-    QTest::mouseClick(named<QPushButton>(practice(), "exportbtn"), Qt::LeftButton);
-    QCOMPARE(script.seen().size(), 2);
-    const ModalRecord& report = script.seen().at(1);
-    QCOMPARE(report.title, QStringLiteral("Kestrix : CPU"));
-    QCOMPARE(report.icon, QMessageBox::Critical);
-    QCOMPARE(report.text, QStringLiteral("Cannot create file ") + path + QLatin1Char('.'));
-    QCOMPARE(fileBytes(earlier), QByteArray("an earlier export"));
-    QVERIFY(practice().isVisible());
     // The practice goes on where it was.
     QCOMPARE(marks(), (QStringList{rightMark, rightMark, rightMark, rightMark}));
 }

@@ -47,7 +47,6 @@ using kestrix::WordField;
 using kestrix::test::DesktopPalette;
 using kestrix::test::endsApplication;
 using kestrix::test::fileBytes;
-using kestrix::test::ModalRecord;
 using kestrix::test::ModalScript;
 using kestrix::test::typicalProgram;
 using kestrix::test::WindowFixture;
@@ -585,24 +584,7 @@ void TestTraceWindow::exportFailureIsReported() {
     setCells(typicalProgram);
     clickRun();
     showTrace();
-    const QString earlier = home() + QStringLiteral("/kept.csv");
-    {
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("an earlier export");
-    }
-    // A folder that is a plain file: nothing can be created in it.
-    const QString path = earlier + QStringLiteral("/trace.csv");
-    ModalScript script;
-    script.then(ModalScript::chooseFile(path)).then(ModalScript::click(QMessageBox::Ok));
-    QTest::mouseClick(named<QPushButton>(trace(), "exportbtn"), Qt::LeftButton);
-    QCOMPARE(script.seen().size(), 2);
-    const ModalRecord& report = script.seen().at(1);
-    QCOMPARE(report.title, QStringLiteral("Kestrix : CPU"));
-    QCOMPARE(report.icon, QMessageBox::Critical);
-    QCOMPARE(report.text, QStringLiteral("Cannot create file ") + path + QLatin1Char('.'));
-    QCOMPARE(fileBytes(earlier), QByteArray("an earlier export"));
-    QVERIFY(trace().isVisible());
+    verifyExportFailureReported(trace(), QStringLiteral("trace.csv"));
 }
 
 void TestTraceWindow::keepsTheLastHundredRuns() {

@@ -4,6 +4,7 @@
 // a scratch folder (a crash saves a program that has no file there), and what those tests share
 // to drive and read the main window.
 #include "../files/environment.h"
+#include "modalscript.h"
 #include "ui/mainwindow.h"
 #include "ui/program.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPoint>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +41,14 @@ private:
     ScopedVariable variable_;
     ScopedVariable config_;
 };
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
 
 // A test class derives from this after QObject; its init() calls showProgram() and its
 // cleanup() closeProgram().
@@ -81,6 +91,28 @@ protected:
         }
     }
 
+    // Export from `exporter` into a folder that is a plain file, where nothing can be created:
+    // the window reports it and stays, and the file that stood there keeps its bytes.
+    void verifyExportFailureReported(QWidget& exporter, const QString& fileName) {
+        const QString earlier = home() + QStringLiteral("/kept.csv");
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("an earlier export");
+        }
+        const QString path = earlier + QLatin1Char('/') + fileName;
+        ModalScript script;
+        script.then(ModalScript::chooseFile(path)).then(ModalScript::click(QMessageBox::Ok));
+        QTest::mouseClick(named<QPushButton>(exporter, "exportbtn"), Qt::LeftButton);
+        QCOMPARE(script.seen().size(), 2);
+        const ModalRecord& report = script.seen().at(1);
+        QCOMPARE(report.title, QStringLiteral("Kestrix : CPU"));
+        QCOMPARE(report.icon, QMessageBox::Critical);
+        QCOMPARE(report.text, QStringLiteral("Cannot create file ") + path + QLatin1Char('.'));
+        QCOMPARE(fileBytes(earlier), QByteArray("an earlier export"));
+        QVERIFY(exporter.isVisible());
+    }
+
 private:
     ScratchHome home_;
     std::unique_ptr<Program> program_;
@@ -99,14 +131,6 @@ inline bool endsApplication(const std::function<void()>& action) {
     QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     watchdog.start(10000);
     return QApplication::exec() == 0;
-}
-
-inline QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
 }
 
 // The application's palette for the life of the object, as a desktop theme sets it.
